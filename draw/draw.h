@@ -1,0 +1,115 @@
+// mxfont: drawing bitmap-font text onto SDL 1.2 surfaces.
+//
+// Text is formatted printf-style and drawn pixel by pixel in one colour.
+// Layout: each glyph moves the pen right by the column index of its
+// rightmost drawn cell (a glyph that draws nothing moves it by the last
+// glyph's advance); a newline returns to the call's x and moves down by the
+// deepest row index drawn so far in the call. There is no wrapping.
+// Pixels outside the surface are not stored; bytes 128 to 255 have no glyph
+// and neither draw nor move the pen.
+#ifndef MXFONT_DRAW_DRAW_H
+#define MXFONT_DRAW_DRAW_H
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "font/font.h"
+
+#if defined(__GNUC__)
+#define MXFONT_PRINTF(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
+#else
+#define MXFONT_PRINTF(fmt_index, first_arg)
+#endif
+
+// --- Pixels --------------------------------------------------------------
+
+// Stores `pixel` (a value in the surface's format, as SDL_MapRGB gives it)
+// at (x, y): 1, 2, 3 or 4 bytes per pixel, the 3-byte form low byte first.
+// A position outside the surface stores nothing. A surface that needs
+// locking is locked around the store; if the lock fails nothing is stored.
+// Any other pixel size writes "Error Unknown BitDepth!" to stderr.
+inline void SDL_SetPixel(SDL_Surface* surface, int x, int y, Uint32 pixel) {
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) < 0) return;
+    const bool inside = x >= 0 && y >= 0 && x < surface->w && y < surface->h;
+    Uint8* p = nullptr;
+    if (inside) p = static_cast<Uint8*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
+    switch (surface->format->BytesPerPixel) {
+    case 1:
+        if (inside) p[x] = static_cast<Uint8>(pixel);
+        break;
+    case 2:
+        if (inside) {
+            Uint16 v = static_cast<Uint16>(pixel);
+            std::memcpy(p + 2 * static_cast<ptrdiff_t>(x), &v, 2);
+        }
+        break;
+    case 3:
+        if (inside) {
+            p += 3 * static_cast<ptrdiff_t>(x);
+            p[0] = static_cast<Uint8>(pixel);
+            p[1] = static_cast<Uint8>(pixel >> 8);
+            p[2] = static_cast<Uint8>(pixel >> 16);
+        }
+        break;
+    case 4:
+        if (inside) std::memcpy(p + 4 * static_cast<ptrdiff_t>(x), &pixel, 4);
+        break;
+    default:
+        std::fputs("Error Unknown BitDepth!\n", stderr);
+        break;
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+}
+
+// --- Scaling -------------------------------------------------------------
+
+// The font column shown by drawn column x of a glyph drawn w pixels wide:
+// floor(x * width / w), the product formed in 64 bits. 0 when w <= 0.
+inline int SDL_GetFX(SDL_Font* font, int x, int w) {
+    if (w <= 0) return 0;
+    return static_cast<int>(static_cast<int64_t>(x) * font->width / w);
+}
+
+// The font row shown by drawn row y of a glyph drawn h pixels high:
+// floor(y * height / h), the product formed in 64 bits. 0 when h <= 0.
+inline int SDL_GetFZ(SDL_Font* font, int y, int h) {
+    if (h <= 0) return 0;
+    return static_cast<int>(static_cast<int64_t>(y) * font->height / h);
+}
+
+// --- Printing ------------------------------------------------------------
+
+// Formats fmt (printf conventions; cut after 4999 characters) and draws it
+// with its top-left corner at (x, y), every glyph at the font's own size,
+// in `color` (a pixel value in the surface's format).
+void SDL_PrintText(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color,
+                   const char* fmt, ...) MXFONT_PRINTF(6, 7);
+
+// As SDL_PrintText, with every glyph scaled to w x h pixels: drawn column j
+// shows font column SDL_GetFX(font, j, w), drawn row i font row
+// SDL_GetFZ(font, i, h). Advance and line step are in drawn pixels. Draws
+// nothing when w or h is 0 or less, or the font has no cells.
+void SDL_PrintTextSized(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h,
+                        Uint32 color, const char* fmt, ...) MXFONT_PRINTF(8, 9);
+
+// --- Measuring -----------------------------------------------------------
+
+// The smallest box with its top-left corner at the call's (x, y) that holds
+// every pixel the matching printing call would draw (on- or off-surface).
+// 0 x 0 when it draws nothing; sizes beyond INT_MAX are given as INT_MAX.
+struct SDL_TextSize {
+    int w;
+    int h;
+};
+
+// The box SDL_PrintText with the same font, position and text would fill.
+SDL_TextSize SDL_MeasureText(SDL_Font* font, int x, int y, const char* fmt, ...) MXFONT_PRINTF(4, 5);
+
+// The box SDL_PrintTextSized with the same arguments would fill.
+SDL_TextSize SDL_MeasureTextSized(SDL_Font* font, int x, int y, int w, int h, const char* fmt, ...)
+    MXFONT_PRINTF(6, 7);
+
+#endif

@@ -1,0 +1,41 @@
+// Measuring: the same layout walk as printing, keeping only the extent.
+#include <algorithm>
+#include <climits>
+#include <cstdarg>
+
+#include "draw/draw.h"
+#include "draw/format_text.h"
+#include "draw/text_layout.h"
+
+namespace {
+
+SDL_TextSize measure(SDL_Font* font, int x, int y, int w, int h, const char* fmt, va_list args) {
+    mxfont::TextBuffer buffer;
+    mxfont::format_text(buffer, fmt, args);
+    mxfont::TextLayout layout(font, w, h);
+    int64_t right = x, bottom = y;  // one past the last drawn pixel
+    layout.walk(buffer.text, x, y, [&](const mxfont::PlacedGlyph& g) {
+        right = std::max(right, g.x + g.right + 1);
+        bottom = std::max(bottom, g.y + g.bottom + 1);
+    });
+    auto size = [](int64_t v) { return static_cast<int>(std::min<int64_t>(v, INT_MAX)); };
+    return SDL_TextSize{size(right - x), size(bottom - y)};
+}
+
+}  // namespace
+
+SDL_TextSize SDL_MeasureText(SDL_Font* font, int x, int y, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    SDL_TextSize size = measure(font, x, y, font->width, font->height, fmt, args);
+    va_end(args);
+    return size;
+}
+
+SDL_TextSize SDL_MeasureTextSized(SDL_Font* font, int x, int y, int w, int h, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    SDL_TextSize size = measure(font, x, y, w, h, fmt, args);
+    va_end(args);
+    return size;
+}

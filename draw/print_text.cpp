@@ -1,0 +1,124 @@
+// Printing: the layout walk's glyphs turned into stored pixels.
+//
+// Surfaces that can be written directly (no lock needed, 1 to 4 bytes per
+// pixel) are filled rectangle by rectangle with the pixel size fixed at
+// compile time, and without per-pixel bounds tests for glyphs that lie
+// wholly inside. Every other surface gets SDL_SetPixel for each drawn pixel
+// that lies on it, so the lock is taken around each pixel.
+#include <algorithm>
+#include <cstdarg>
+#include <cstring>
+
+#include "draw/draw.h"
+#include "draw/format_text.h"
+#include "draw/text_layout.h"
+
+namespace {
+
+using mxfont::InkRect;
+using mxfont::PlacedGlyph;
+
+template <int Bpp>
+inline void store(Uint8* p, Uint32 pixel) {
+    if constexpr (Bpp == 1) {
+        *p = static_cast<Uint8>(pixel);
+    } else if constexpr (Bpp == 2) {
+        const Uint16 v = static_cast<Uint16>(pixel);
+        std::memcpy(p, &v, 2);
+    } else if constexpr (Bpp == 3) {
+        p[0] = static_cast<Uint8>(pixel);
+        p[1] = static_cast<Uint8>(pixel >> 8);
+        p[2] = static_cast<Uint8>(pixel >> 16);
+    } else {
+        std::memcpy(p, &pixel, 4);
+    }
+}
+
+// Fills w x h pixels whose top-left pixel starts at p.
+template <int Bpp>
+inline void fill(Uint8* p, ptrdiff_t pitch, int32_t w, int32_t h, Uint32 pixel) {
+    for (int32_t row = 0; row < h; ++row, p += pitch)
+        for (int32_t col = 0; col < w; ++col) store<Bpp>(p + col * Bpp, pixel);
+}
+
+// A rectangle of surface pixels, clipped to the surface.
+struct Clipped {
+    int32_t x0, y0, x1, y1;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+inline Clipped clip(const PlacedGlyph& g, const InkRect& r, int32_t w, int32_t h) {
+    auto limit = [](int64_t v, int32_t hi) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, hi)); };
+    return Clipped{limit(g.x + r.x0, w), limit(g.y + r.y0, h), limit(g.x + r.x1, w), limit(g.y + r.y1, h)};
+}
+
+template <int Bpp>
+struct DirectWriter {
+    SDL_Surface* surface;
+    Uint32 pixel;
+
+    void operator()(const PlacedGlyph& g) const {
+        const int32_t w = surface->w, h = surface->h;
+        const ptrdiff_t pitch = surface->pitch;
+        Uint8* pixels = static_cast<Uint8*>(surface->pixels);
+        if (g.x >= 0 && g.y >= 0 && g.x + g.right < w && g.y + g.bottom < h) {
+            Uint8* origin = pixels + g.y * pitch + g.x * Bpp;
+            for (const InkRect* r = g.rects; r != g.rects + g.count; ++r)
+                fill<Bpp>(origin + r->y0 * pitch + r->x0 * Bpp, pitch, r->x1 - r->x0, r->y1 - r->y0, pixel);
+            return;
+        }
+        for (const InkRect* r = g.rects; r != g.rects + g.count; ++r) {
+            const Clipped c = clip(g, *r, w, h);
+            if (!c.empty())
+                fill<Bpp>(pixels + c.y0 * pitch + c.x0 * Bpp, pitch, c.x1 - c.x0, c.y1 - c.y0, pixel);
+        }
+    }
+};
+
+// Column by column, as the glyph is walked, through the pixel writer.
+struct PixelWriter {
+    SDL_Surface* surface;
+    Uint32 pixel;
+
+    void operator()(const PlacedGlyph& g) const {
+        for (const InkRect* r = g.rects; r != g.rects + g.count; ++r) {
+            const Clipped c = clip(g, *r, surface->w, surface->h);
+            for (int32_t x = c.x0; x < c.x1; ++x)
+                for (int32_t y = c.y0; y < c.y1; ++y) SDL_SetPixel(surface, x, y, pixel);
+        }
+    }
+};
+
+void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
+          const char* fmt, va_list args) {
+    mxfont::TextBuffer buffer;
+    mxfont::format_text(buffer, fmt, args);
+    mxfont::TextLayout layout(font, w, h);
+    if (!SDL_MUSTLOCK(surface)) {
+        switch (surface->format->BytesPerPixel) {
+        case 1: return layout.walk(buffer.text, x, y, DirectWriter<1>{surface, color});
+        case 2: return layout.walk(buffer.text, x, y, DirectWriter<2>{surface, color});
+        case 3: return layout.walk(buffer.text, x, y, DirectWriter<3>{surface, color});
+        case 4: return layout.walk(buffer.text, x, y, DirectWriter<4>{surface, color});
+        default: break;
+        }
+    }
+    layout.walk(buffer.text, x, y, PixelWriter{surface, color});
+}
+
+}  // namespace
+
+void SDL_PrintText(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    draw(surface, font, x, y, font->width, font->height, color, fmt, args);
+    va_end(args);
+}
+
+void SDL_PrintTextSized(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
+                        const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    draw(surface, font, x, y, w, h, color, fmt, args);
+    va_end(args);
+}

@@ -1,0 +1,57 @@
+// mxfont: bitmap fonts for SDL 1.2.
+//
+// A font is 128 glyphs, one per 7-bit character code, all of one width and
+// height. Each glyph is a grid of 32-bit cells; a cell is drawn when it
+// differs from the font's `blank` value. Storage is owned by the record.
+#ifndef MXFONT_FONT_FONT_H
+#define MXFONT_FONT_FONT_H
+
+#include <cstdint>
+#include <cstring>
+
+// The in-memory font. Cell (x, y) of the glyph for code c is
+// glyphs[c][x][y]: column first, x from the left edge, y from the top.
+// Either all 128 glyph references are empty or all are present, each with
+// `width` columns of `height` cells.
+struct SDL_Font {
+    int32_t width;    // columns in every glyph, >= 0
+    int32_t height;   // rows in every glyph, >= 0
+    int32_t blank;    // the cell value that is never drawn
+    int32_t** glyphs[128];  // per code: column table of `width` columns
+};
+
+// --- Record life ---------------------------------------------------------
+
+// Sets every byte of *record to zero; for SDL_Font that is the empty state.
+// Releases nothing: use it only on a record without storage.
+template <typename T>
+inline void SDL_zero(T* record) {
+    std::memset(static_cast<void*>(record), 0, sizeof *record);
+}
+
+// Releases all glyph storage and leaves the font empty (all fields 0, no
+// glyphs). Harmless on an empty font.
+void SDL_free_font(SDL_Font* font);
+
+// Releases what the font held, then gives it 128 glyphs of width x height
+// cells, every cell set to `fill`, and `blank` set to 0. Sizes must not be
+// negative. If storage cannot be allocated the font is left empty and
+// std::bad_alloc propagates.
+void SDL_init_font(SDL_Font* font, int width, int height, int fill);
+
+// --- Font file -----------------------------------------------------------
+
+// Replaces the font with the one in the file at `path`. Returns true when
+// the file held a valid header (magic -100, sizes 0..250): the font then has
+// 128 glyphs, and cells that the file does not supply equal `blank`.
+// Returns false when no font was read: the font is empty when the file
+// cannot be opened, and the blank 20 x 25 font (all cells 0, blank 0) when
+// the header is short, has a wrong magic number or a size out of range.
+bool SDL_read_font(SDL_Font* font, const char* path);
+
+// Writes the font (header and all 128 glyphs) to `path`. The file is
+// replaced only once it has been written in full; on any failure the old
+// file is untouched, no stray file is left and nothing is reported.
+void SDL_write_font(SDL_Font* font, const char* path);
+
+#endif

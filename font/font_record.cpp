@@ -1,0 +1,45 @@
+// The font record's storage: release, allocation and SDL_init_font.
+#include <algorithm>
+#include <new>
+
+#include "font/font.h"
+#include "font/glyph_storage.h"
+
+void SDL_free_font(SDL_Font* font) {
+    for (int32_t** glyph : font->glyphs) {
+        if (glyph == nullptr) continue;
+        for (int32_t x = 0; x < font->width; ++x) delete[] glyph[x];
+        delete[] glyph;
+    }
+    SDL_zero(font);
+}
+
+namespace mxfont {
+
+void allocate_glyphs(SDL_Font* font, int width, int height) {
+    font->width = width;
+    font->height = height;
+    try {
+        for (int32_t**& glyph : font->glyphs) {
+            // Value-initialised, so a table cut short by a failed allocation
+            // holds only null columns past the last one made.
+            glyph = new int32_t*[static_cast<size_t>(width)]();
+            for (int x = 0; x < width; ++x)
+                glyph[x] = new int32_t[static_cast<size_t>(height)];
+        }
+    } catch (const std::bad_alloc&) {
+        SDL_free_font(font);
+        throw;
+    }
+}
+
+}  // namespace mxfont
+
+void SDL_init_font(SDL_Font* font, int width, int height, int fill) {
+    // Release first: it walks the old width.
+    SDL_free_font(font);
+    mxfont::allocate_glyphs(font, width, height);
+    for (int32_t** glyph : font->glyphs)
+        for (int x = 0; x < width; ++x) std::fill_n(glyph[x], height, fill);
+    font->blank = 0;
+}

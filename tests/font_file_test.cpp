@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+
+#include "font/font.h"
+#include "tests/font_check.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+std::vector<unsigned char> header(int32_t magic, int32_t width, int32_t height, int32_t blank) {
+    std::vector<unsigned char> bytes;
+    for (int32_t v : {magic, width, height, blank}) put_le32(bytes, v);
+    return bytes;
+}
+
+// A value unique to each cell, so a misplaced cell shows.
+int32_t cell_value(int c, int x, int y) { return c * 10000 + x * 100 + y + 1; }
+
+}  // namespace
+
+TEST(FontFile, HeaderCases) {
+    enum State { kFallback, kRead };
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        bool result;
+        State state;
+        int width, height;
+    };
+    std::vector<Case> cases = {
+        {"wrong magic", header(-99, 4, 4, 0), false, kFallback, 0, 0},
+        {"width -1", header(-100, -1, 4, 0), false, kFallback, 0, 0},
+        {"height -1", header(-100, 4, -1, 0), false, kFallback, 0, 0},
+        {"width 251", header(-100, 251, 4, 0), false, kFallback, 0, 0},
+        {"height 251", header(-100, 4, 251, 0), false, kFallback, 0, 0},
+        {"sizes 0", header(-100, 0, 0, 5), true, kRead, 0, 0},
+        {"width 0", header(-100, 0, 7, 5), true, kRead, 0, 7},
+        {"sizes 250, header only", header(-100, 250, 250, 5), true, kRead, 250, 250},
+    };
+    // Every file that ends inside the header.
+    for (size_t n = 0; n < 16; ++n) {
+        auto bytes = header(-100, 4, 4, 0);
+        bytes.resize(n);
+        cases.push_back({"short header", bytes, false, kFallback, 0, 0});
+    }
+
+    TempDir dir;
+    SDL_Font font;
+    SDL_zero(&font);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.name << " (" << c.bytes.size() << " bytes)");
+        std::string path = dir.file("font.mxf");
+        write_bytes(path, c.bytes);
+        SDL_init_font(&font, 3, 3, 1);  // something to replace
+        EXPECT_EQ(SDL_read_font(&font, path.c_str()), c.result);
+        if (c.state == kFallback) {
+            EXPECT_TRUE(IsFallbackFont(font));
+        } else {
+            // A header-only file supplies no cells: every cell is blank.
+            EXPECT_TRUE(IsUniformFont(font, c.width, c.height, 5, 5));
+        }
+    }
+    SDL_init_font(&font, 3, 3, 1);
+    EXPECT_FALSE(SDL_read_font(&font, dir.file("missing.mxf").c_str()));
+    EXPECT_TRUE(IsEmptyFont(font));
+    SDL_free_font(&font);
+}
+
+TEST(FontFile, WriteLaysOutEveryCellAndReadsBack) {
+    const int w = 3, h = 2, blank = -7;
+    SDL_Font font;
+    SDL_zero(&font);
+    SDL_init_font(&font, w, h, 0);
+    font.blank = blank;
+    for (int c = 0; c < 128; ++c)
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y) font.glyphs[c][x][y] = cell_value(c, x, y);
+
+    std::vector<unsigned char> expected = header(-100, w, h, blank);
+    for (int c = 0; c < 128; ++c)
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y) put_le32(expected, cell_value(c, x, y));
+
+    TempDir dir;
+    std::string path = dir.file("font.mxf");
+    SDL_write_font(&font, path.c_str());
+    EXPECT_EQ(read_bytes(path), expected);
+    EXPECT_EQ(expected.size(), 16u + 128u * w * h * 4);
+
+    SDL_Font back;
+    SDL_zero(&back);
+    ASSERT_TRUE(SDL_read_font(&back, path.c_str()));
+    ASSERT_EQ(back.width, w);
+    ASSERT_EQ(back.height, h);
+    EXPECT_EQ(back.blank, blank);
+    for (int c = 0; c < 128; ++c)
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y) ASSERT_EQ(back.glyphs[c][x][y], cell_value(c, x, y)) << c;
+    SDL_free_font(&font);
+    SDL_free_font(&back);
+}
+
+TEST(FontFile, CellsTheFileDoesNotSupplyAreBlank) {
+    const int w = 2, h = 3, blank = 42;
+    // Cases: 127 whole glyphs (as older files hold), and a file cut two
+    // bytes into the fifth cell of glyph 1.
+    struct Case { size_t whole_cells; size_t extra_bytes; };
+    TempDir dir;
+    SDL_Font font;
+    SDL_zero(&font);
+    for (Case k : {Case{127u * w * h, 0}, Case{w * h + 4, 2}}) {
+        SCOPED_TRACE(k.whole_cells);
+        std::vector<unsigned char> bytes = header(-100, w, h, blank);
+        for (size_t i = 0; i < k.whole_cells; ++i) put_le32(bytes, static_cast<int32_t>(i + 1000));
+        for (size_t i = 0; i < k.extra_bytes; ++i) bytes.push_back(0x11);
+        std::string path = dir.file("short.mxf");
+        write_bytes(path, bytes);
+        ASSERT_TRUE(SDL_read_font(&font, path.c_str()));
+        size_t index = 0;
+        for (int c = 0; c < 128; ++c)
+            for (int x = 0; x < w; ++x)
+                for (int y = 0; y < h; ++y, ++index) {
+                    int32_t want = index < k.whole_cells ? static_cast<int32_t>(index + 1000) : blank;
+                    ASSERT_EQ(font.glyphs[c][x][y], want) << "glyph " << c << " (" << x << ", " << y << ")";
+                }
+    }
+    SDL_free_font(&font);
+}
+
+TEST(FontFile, OneRecordServesManyReadsAndInits) {
+    TempDir dir;
+    std::string good = dir.file("good.mxf"), bad = dir.file("bad.mxf");
+    auto bytes = header(-100, 5, 6, 1);
+    bytes.resize(bytes.size() + 5 * 6 * 4 * 10, 0);
+    write_bytes(good, bytes);
+    write_bytes(bad, header(-1, 5, 6, 1));
+    SDL_Font font;
+    SDL_zero(&font);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(SDL_read_font(&font, good.c_str()));
+        EXPECT_FALSE(SDL_read_font(&font, bad.c_str()));
+        SDL_init_font(&font, i, i + 1, i);
+    }
+    SDL_free_font(&font);  // the sanitizer build checks that nothing leaked
+}
+
+TEST(FontFile, FailedSaveKeepsTheOldFileAndLeavesNoStray) {
+    TempDir dir;
+    std::string path = dir.file("font.mxf");
+    write_bytes(path, {1, 2, 3});
+    SDL_Font font;
+    SDL_zero(&font);
+    SDL_init_font(&font, 10, 10, 1);
+
+    // Limit file size so the write fails part way, as on a full disk.
+    struct rlimit old_limit;
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 1000;
+    auto old_handler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    SDL_write_font(&font, path.c_str());
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, old_handler);
+
+    EXPECT_EQ(read_bytes(path), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"font.mxf"});
+
+    // A path that cannot be opened writes nothing.
+    SDL_write_font(&font, dir.file("no/such/dir/font.mxf").c_str());
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"font.mxf"});
+    SDL_free_font(&font);
+}
+
+TEST(FontFile, SaveThroughASymlinkReplacesTheFileItNames) {
+    TempDir dir;
+    std::string real = dir.file("real.mxf"), link = dir.file("link.mxf");
+    write_bytes(real, {1});
+    std::filesystem::create_symlink(real, link);
+    SDL_Font font;
+    SDL_zero(&font);
+    SDL_init_font(&font, 1, 1, 1);
+    SDL_write_font(&font, link.c_str());
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(read_bytes(real).size(), 16u + 128u * 4);
+    SDL_free_font(&font);
+}
