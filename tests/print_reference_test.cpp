@@ -1,0 +1,104 @@
+// Printing and measuring against a straightforward walk of every cell of
+// every glyph, on random fonts, texts, positions and glyph sizes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <random>
+
+#include "draw/draw.h"
+#include "tests/surface_check.h"
+
+namespace {
+
+struct Extent {
+    long long right = LLONG_MIN, bottom = LLONG_MIN;  // last drawn pixel
+};
+
+// Each glyph walked column by column and row by row, every drawn cell
+// placed at pen + (j, i), as the layout rules say.
+Extent reference_print(Picture& picture, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
+                       const std::string& text) {
+    Extent e;
+    long long pen_x = x, pen_y = y, advance = 0, line_step = 0;
+    const bool cells = font->width > 0 && font->height > 0;
+    for (unsigned char c : text) {
+        if (c == 0) break;
+        if (c == '\n') {
+            pen_x = x;
+            pen_y += line_step;
+            continue;
+        }
+        if (c >= 128) continue;
+        for (int j = 0; cells && j < w; ++j)
+            for (int i = 0; i < h; ++i) {
+                if (font->glyphs[c][SDL_GetFX(font, j, w)][SDL_GetFZ(font, i, h)] == font->blank) continue;
+                picture.set(pen_x + j, pen_y + i, color);
+                e.right = std::max(e.right, pen_x + j);
+                e.bottom = std::max(e.bottom, pen_y + i);
+                advance = j;
+                line_step = std::max<long long>(line_step, i);
+            }
+        pen_x += advance;
+    }
+    return e;
+}
+
+}  // namespace
+
+TEST(PrintReference, RandomFontsTextsAndSizesMatchTheStraightforwardWalk) {
+    std::mt19937 rng(20261222);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const std::string alphabet = std::string("abcd \n\n\x01\x7f\x80\xff", 12);
+    SDL_Font font;
+    SDL_zero(&font);
+    for (int round = 0; round < 300; ++round) {
+        const int fw = pick(0, 9), fh = pick(0, 9), blank = pick(-1, 1);
+        SDL_init_font(&font, fw, fh, 0);
+        font.blank = blank;
+        const int density = pick(0, 100);
+        for (auto glyph : font.glyphs)
+            for (int x = 0; x < fw; ++x)
+                for (int y = 0; y < fh; ++y) glyph[x][y] = pick(0, 99) < density ? blank + pick(1, 2) : blank;
+        std::string text;
+        for (int n = pick(0, 12); n > 0; --n) text += alphabet[static_cast<size_t>(pick(0, 11))];
+        const int sw = pick(1, 40), sh = pick(1, 40);
+        const int x = pick(-20, sw + 5), y = pick(-20, sh + 5);
+        const bool sized = pick(0, 1) == 1;
+        const int gw = sized ? pick(-2, 25) : fw, gh = sized ? pick(-2, 25) : fh;
+        const int bits = 8 * pick(1, 4);
+        SCOPED_TRACE(::testing::Message() << "round " << round << ": font " << fw << "x" << fh << ", glyphs "
+                                          << gw << "x" << gh << (sized ? " sized" : "") << ", at (" << x
+                                          << ", " << y << ") on " << sw << "x" << sh << "x" << bits);
+
+        Picture expected(sw, sh);
+        const Extent e = reference_print(expected, &font, x, y, gw, gh, 0xFFFFFFFF, text);
+        SurfacePtr s = make_surface(bits, sw, sh);
+        SDL_TextSize size;
+        if (sized) {
+            SDL_PrintTextSized(s.get(), &font, x, y, gw, gh, 0xFFFFFFFF, "%s", text.c_str());
+            size = SDL_MeasureTextSized(&font, x, y, gw, gh, "%s", text.c_str());
+        } else {
+            SDL_PrintText(s.get(), &font, x, y, 0xFFFFFFFF, "%s", text.c_str());
+            size = SDL_MeasureText(&font, x, y, "%s", text.c_str());
+        }
+        ASSERT_TRUE(SurfaceMatches(s.get(), expected));
+        const bool drew = e.right != LLONG_MIN;
+        ASSERT_EQ(size.w, drew ? e.right - x + 1 : 0);
+        ASSERT_EQ(size.h, drew ? e.bottom - y + 1 : 0);
+    }
+    SDL_free_font(&font);
+}
+
+TEST(PrintReference, MeasuringClampsHugeExtents) {
+    SDL_Font font;
+    SDL_zero(&font);
+    SDL_init_font(&font, 2, 2, 1);
+    SDL_TextSize size = SDL_MeasureTextSized(&font, 0, 0, INT_MAX, INT_MAX, "aa\na");
+    EXPECT_EQ(size.w, INT_MAX);
+    EXPECT_EQ(size.h, INT_MAX);
+    size = SDL_MeasureText(&font, -7, 3, "a");
+    EXPECT_EQ(size.w, 2);
+    EXPECT_EQ(size.h, 2);
+    SDL_free_font(&font);
+}

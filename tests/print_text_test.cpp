@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+
+#include "draw/draw.h"
+#include "tests/glyph_art.h"
+#include "tests/lock_counter.h"
+#include "tests/surface_check.h"
+
+namespace {
+
+constexpr Uint32 kColor = 0x00ABCDEF;
+constexpr int kSurfaceW = 120, kSurfaceH = 80;
+
+// A 10 x 12 font. A: rightmost drawn column 7, deepest row 9. B: column 3,
+// row 2. T: column 6, row 8. D: column 0, row 11. Code 1 draws one cell.
+// Space and every other code draw nothing.
+const GlyphArt kA{'A', {"########", "#", "#", "#", "#", "#      #", "#", "#", "#", "#"}};
+const GlyphArt kB{'B', {"", " ###", " ###"}};
+const GlyphArt kT{'T', {"#######", "   #", "   #", "   #", "   #", "   #", "   #", "   #", "   #"}};
+const GlyphArt kD{'D', {"#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#", "#"}};
+const GlyphArt kCtrl{1, {"", "", "", "  #"}};
+
+struct Stamp {
+    GlyphArt art;
+    long long x, y;
+};
+
+struct LayoutCase {
+    const char* name;
+    int x, y;
+    int scale;  // 0: SDL_PrintText, n: SDL_PrintTextSized at n times the font's size
+    std::function<void(SDL_Surface*, SDL_Font*, int, int, int, int)> print;
+    std::vector<Stamp> expected;
+};
+
+// Prints a fixed text (as the format, or through "%s").
+auto text(std::string t) {
+    return [t](SDL_Surface* s, SDL_Font* f, int x, int y, int w, int h) {
+        if (w == 0) SDL_PrintText(s, f, x, y, kColor, "%s", t.c_str());
+        else SDL_PrintTextSized(s, f, x, y, w, h, kColor, "%s", t.c_str());
+    };
+}
+
+std::vector<LayoutCase> layout_cases() {
+    std::string long_text(4998, 'E');  // E draws nothing and, drawn first, moves nothing
+    return {
+        {"empty text", 5, 4, 0, text(""), {}},
+        {"A newline B: B at x, 9 rows down", 5, 4, 0, text("A\nB"), {{kA, 5, 4}, {kB, 5, 13}}},
+        {"AB: B starts on A's column 7", 5, 4, 0, text("AB"), {{kA, 5, 4}, {kB, 12, 4}}},
+        {"T space space T: three advances", 5, 4, 0, text("T  T"), {{kT, 5, 4}, {kT, 23, 4}}},
+        {"leading newline moves by 0", 5, 4, 0, text("\nA"), {{kA, 5, 4}}},
+        {"line step never shrinks", 5, 4, 0, text("D\nB\nB"), {{kD, 5, 4}, {kB, 5, 15}, {kB, 5, 26}}},
+        {"space before anything moves 0", 5, 4, 0, text(" B"), {{kB, 5, 4}}},
+        {"control characters draw their glyph", 5, 4, 0, text("\x01"), {{kCtrl, 5, 4}}},
+        {"high bytes draw nothing, move nothing", 5, 4, 0, text("A\xC8\xFF" "B"), {{kA, 5, 4}, {kB, 12, 4}}},
+        {"formatted arguments", 5, 4, 0,
+         [](SDL_Surface* s, SDL_Font* f, int x, int y, int, int) {
+             SDL_PrintText(s, f, x, y, kColor, "%s%c%.1s", "A", 'B', "TX");
+         },
+         {{kA, 5, 4}, {kB, 12, 4}, {kT, 15, 4}}},
+        {"a zero character ends the text", 5, 4, 0,
+         [](SDL_Surface* s, SDL_Font* f, int x, int y, int, int) {
+             SDL_PrintText(s, f, x, y, kColor, "A%cB", 0);
+         },
+         {{kA, 5, 4}}},
+        {"text is cut after 4999 characters", 5, 4, 0, text(long_text + "BA"), {{kB, 5, 4}}},
+        {"clipped at the top-left", -3, -2, 0, text("A"), {{kA, -3, -2}}},
+        {"clipped at the bottom-right", 115, 75, 0, text("A"), {{kA, 115, 75}}},
+        {"far outside", INT_MAX - 3, INT_MIN, 0, text("AAAA\nAAAA"), {}},
+        {"sized 1x draws as unsized", 5, 4, 1, text("A\nB"), {{kA, 5, 4}, {kB, 5, 13}}},
+        {"sized 2x: advance 15, line step 19", 5, 4, 2, text("AB\nB"),
+         {{kA, 5, 4}, {kB, 20, 4}, {kB, 5, 23}}},
+    };
+}
+
+}  // namespace
+
+TEST(PrintText, LayoutCasesOnEveryPixelSize) {
+    std::vector<GlyphArt> art = {kA, kB, kT, kD, kCtrl};
+    SDL_Font font;
+    SDL_zero(&font);
+    font_from_art(&font, 10, 12, 7, art);
+    for (const LayoutCase& c : layout_cases()) {
+        Picture expected(kSurfaceW, kSurfaceH);
+        for (const Stamp& s : c.expected) stamp(expected, s.art, s.x, s.y, c.scale == 0 ? 1 : c.scale, kColor);
+        for (int bits : {8, 16, 24, 32}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << bits << " bits");
+            SurfacePtr s = make_surface(bits, kSurfaceW, kSurfaceH);
+            c.print(s.get(), &font, c.x, c.y, c.scale * font.width, c.scale * font.height);
+            EXPECT_TRUE(SurfaceMatches(s.get(), expected));
+        }
+    }
+    SDL_free_font(&font);
+}
+
+TEST(PrintText, FontsThatDrawNothing) {
+    SurfacePtr s = make_surface(32, 40, 40);
+    SDL_Font font;
+    SDL_zero(&font);
+    SDL_PrintText(s.get(), &font, 0, 0, kColor, "AB");  // empty record
+    SDL_PrintTextSized(s.get(), &font, 0, 0, 8, 8, kColor, "AB");
+    SDL_init_font(&font, 20, 25, 0);  // the reader's fallback
+    SDL_PrintText(s.get(), &font, 0, 0, kColor, "AB\nAB");
+    SDL_init_font(&font, 0, 25, 1);
+    SDL_PrintText(s.get(), &font, 0, 0, kColor, "AB");
+    SDL_PrintTextSized(s.get(), &font, 0, 0, 8, 8, kColor, "AB");
+    SDL_init_font(&font, 3, 3, 1);  // every cell drawn, but glyphs of no size
+    for (int w : {0, -1, INT_MIN})
+        SDL_PrintTextSized(s.get(), &font, 0, 0, w, 5, kColor, "AB"), SDL_PrintTextSized(s.get(), &font, 0, 0, 5, w, kColor, "AB");
+    EXPECT_TRUE(SurfaceMatches(s.get(), Picture(40, 40)));
+    SDL_free_font(&font);
+}
+
+TEST(PrintText, SurfacesThatNeedLockingAreLockedAroundEveryPixel) {
+    SDL_Font font;
+    SDL_zero(&font);
+    font_from_art(&font, 10, 12, 7, {kA, kB});
+    Picture expected(kSurfaceW, kSurfaceH);
+    stamp(expected, kA, 0, 0, 1, kColor);
+    stamp(expected, kB, 7, 0, 1, kColor);
+    const int drawn = 8 + 9 + 1 + 6;  // cells of A and B
+
+    SurfacePtr s = make_surface(32, kSurfaceW, kSurfaceH);
+    s->flags |= SDL_ASYNCBLIT;
+    g_lock_counter = LockCounter{};
+    SDL_PrintText(s.get(), &font, 0, 0, kColor, "AB");
+    EXPECT_EQ(g_lock_counter.locks, drawn);
+    EXPECT_EQ(g_lock_counter.unlocks, drawn);
+    EXPECT_TRUE(SurfaceMatches(s.get(), expected));
+
+    g_lock_counter = LockCounter{};
+    g_lock_counter.fail = true;
+    SurfacePtr t = make_surface(32, kSurfaceW, kSurfaceH);
+    t->flags |= SDL_ASYNCBLIT;
+    SDL_PrintText(t.get(), &font, 0, 0, kColor, "AB");
+    EXPECT_EQ(g_lock_counter.unlocks, 0);
+    EXPECT_TRUE(SurfaceMatches(t.get(), Picture(kSurfaceW, kSurfaceH)));
+    s->flags &= ~SDL_ASYNCBLIT;
+    t->flags &= ~SDL_ASYNCBLIT;
+    g_lock_counter = LockCounter{};
+
+    // An unknown pixel size: one message for each cell drawn on the surface.
+    s->format->BytesPerPixel = 5;
+    ::testing::internal::CaptureStderr();
+    SDL_PrintText(s.get(), &font, 0, 0, kColor, "AB");
+    std::string err = ::testing::internal::GetCapturedStderr();
+    s->format->BytesPerPixel = 4;
+    std::string one = "Error Unknown BitDepth!\n", want;
+    for (int i = 0; i < drawn; ++i) want += one;
+    EXPECT_EQ(err, want);
+    SDL_free_font(&font);
+}
