@@ -1,0 +1,30 @@
+// Turning a font file into an .mxf font.
+#ifndef MXFONT_TOOLS_CONVERT_H
+#define MXFONT_TOOLS_CONVERT_H
+
+#include <string>
+
+#include "font/font.h"
+#include "placement.h"
+
+namespace mxfont {
+
+struct ConvertOptions {
+    int size_px = 0;  // 0: the largest that fits the cell, or 16 without a cell
+    PlaceOptions place;
+};
+
+struct ConvertReport {
+    std::string name;
+    int size_px = 0;
+    CellLayout layout;
+};
+
+// Renders codes 32..126 of the font file into `font` (blank 0, drawn 1).
+// False with a one-line message on any failure.
+bool convert_font(const char* path, const ConvertOptions& options, SDL_Font* font, ConvertReport& report,
+                  std::string& error);
+
+}  // namespace mxfont
+
+#endif

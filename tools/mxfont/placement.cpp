@@ -1,0 +1,68 @@
+#include "placement.h"
+
+#include <algorithm>
+
+namespace mxfont {
+
+namespace {
+
+std::string glyph_name(const MonoGlyph& g) {
+    return "glyph '" + std::string(1, static_cast<char>(g.code)) + "' (code " + std::to_string(g.code) + ")";
+}
+
+}  // namespace
+
+int ink_column_for(const MonoGlyph& g, int cell_w) {
+    // Ends at the advance where there is room, else as far right as fits.
+    const int at_advance = g.advance - g.ink_w + 1;
+    return std::max(kMinInkColumn, std::min(at_advance, cell_w - g.ink_w));
+}
+
+bool place_glyphs(const GlyphSet& set, const PlaceOptions& options, CellLayout& layout, std::string& error) {
+    int above = 0, below = 0, width = 0;
+    for (const MonoGlyph& g : set.glyphs) {
+        if (g.ink_w == 0) continue;
+        above = std::max(above, g.top - g.ink_y);
+        below = std::max(below, g.ink_y + g.ink_h - g.top);
+        width = std::max({width, g.advance + 1, kMinInkColumn + g.ink_w});
+    }
+    layout.above = options.baseline_row >= 0 ? options.baseline_row + 1 : above;
+    layout.cell_h = options.cell_h > 0 ? options.cell_h : layout.above + below;
+    layout.cell_w = options.cell_w > 0 ? options.cell_w : width;
+    layout.ink_column.clear();
+    for (const MonoGlyph& g : set.glyphs) {
+        const int column = g.ink_w == 0 ? 0 : ink_column_for(g, layout.cell_w);
+        layout.ink_column.push_back(column);
+        if (g.ink_w == 0 || options.clip) continue;
+        const int top_row = layout.above - (g.top - g.ink_y);
+        if (layout.cell_w - g.ink_w < kMinInkColumn) {
+            error = glyph_name(g) + " is " + std::to_string(g.ink_w) + " columns wide and needs a cell of " +
+                    std::to_string(g.ink_w + kMinInkColumn) + " columns, not " + std::to_string(layout.cell_w);
+            return false;
+        }
+        if (top_row < 0 || top_row + g.ink_h > layout.cell_h) {
+            error = glyph_name(g) + " reaches rows " + std::to_string(top_row) + " to " +
+                    std::to_string(top_row + g.ink_h - 1) + ", outside a cell of " + std::to_string(layout.cell_h) +
+                    " rows with the baseline after row " + std::to_string(layout.above - 1);
+            return false;
+        }
+    }
+    return true;
+}
+
+void fill_font(const GlyphSet& set, const CellLayout& layout, SDL_Font* font) {
+    SDL_init_font(font, layout.cell_w, layout.cell_h, 0);
+    for (size_t i = 0; i < set.glyphs.size(); ++i) {
+        const MonoGlyph& g = set.glyphs[i];
+        const int dx = layout.ink_column[i] - g.ink_x;
+        const int dy = layout.above - g.top;
+        for (int y = g.ink_y; y < g.ink_y + g.ink_h; ++y)
+            for (int x = g.ink_x; x < g.ink_x + g.ink_w; ++x) {
+                const int cx = x + dx, cy = y + dy;
+                if (g.drawn(x, y) && cx >= 0 && cy >= 0 && cx < layout.cell_w && cy < layout.cell_h)
+                    font->glyphs[g.code][cx][cy] = 1;
+            }
+    }
+}
+
+}  // namespace mxfont

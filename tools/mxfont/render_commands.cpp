@@ -1,0 +1,159 @@
+// mxfont render FONT.mxf OUT.png --text TEXT [--size WxH] [--bpp 8|16|24|32] [--color RRGGBB]
+// mxfont sheet FONT.mxf OUT.png [--bpp 8|16|24|32] [--color RRGGBB]
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "cli.h"
+#include "commands.h"
+#include "draw/draw.h"
+#include "png_file.h"
+
+namespace mxfont {
+
+namespace {
+
+const char* kRenderUsage =
+    "usage: mxfont render FONT.mxf OUT.png --text TEXT [--size WxH] [--bpp 8|16|24|32] [--color RRGGBB]\n"
+    "Draws TEXT (newlines start new lines) with SDL_PrintText, or scaled to WxH glyphs with\n"
+    "SDL_PrintTextSized, on a black surface just big enough for it, and writes it as a PNG.\n";
+const char* kSheetUsage =
+    "usage: mxfont sheet FONT.mxf OUT.png [--bpp 8|16|24|32] [--color RRGGBB]\n"
+    "Draws all 128 glyphs in a 16 x 8 grid, each labelled with its code in hex.\n";
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+struct FontHolder {
+    SDL_Font font;
+    FontHolder() { SDL_zero(&font); }
+    ~FontHolder() { SDL_free_font(&font); }
+};
+
+// A black software surface; 8 bits get a 3-3-2 colour palette.
+Surface make_surface(int w, int h, int bits) {
+    Uint32 r = 0xFF0000, g = 0xFF00, b = 0xFF;
+    if (bits == 8) r = 0xE0, g = 0x1C, b = 0x03;
+    if (bits == 16) r = 0xF800, g = 0x07E0, b = 0x1F;
+    Surface s(SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, bits, r, g, b, 0));
+    if (s) SDL_FillRect(s.get(), nullptr, 0);
+    return s;
+}
+
+struct DrawOptions {
+    int bits = 32;
+    Uint8 r = 255, g = 255, b = 255;
+};
+
+bool parse_draw_options(const Args& args, DrawOptions& o, std::string& error) {
+    if (const std::string* v = args.get("--bpp")) {
+        if (!parse_int(*v, 8, 32, o.bits) || o.bits % 8 != 0) {
+            error = "--bpp takes 8, 16, 24 or 32, not '" + *v + "'";
+            return false;
+        }
+    }
+    if (const std::string* v = args.get("--color")) {
+        char* end = nullptr;
+        const unsigned long rgb = std::strtoul(v->c_str(), &end, 16);
+        if (v->size() != 6 || *end != '\0') {
+            error = "--color takes RRGGBB in hex, not '" + *v + "'";
+            return false;
+        }
+        o.r = static_cast<Uint8>(rgb >> 16), o.g = static_cast<Uint8>(rgb >> 8), o.b = static_cast<Uint8>(rgb);
+    }
+    return true;
+}
+
+bool read_font(const std::string& path, SDL_Font* font, std::string& error) {
+    if (SDL_read_font(font, path.c_str())) return true;
+    error = font->glyphs[0] == nullptr ? "cannot open '" + path + "'"
+                                       : "'" + path + "' is not an mxfont font file";
+    return false;
+}
+
+// A 3 x 5 font of the hex digits for the sheet's labels.
+void make_label_font(SDL_Font* font) {
+    static const char* kDigits[16] = {"#####.##.##.###", ".#.##..#..#.###", "###..#####..###", "###..####..####",
+                                      "#.##.####..#..#", "####..###..####", "####..####.####", "###..#..#..#..#",
+                                      "####.#####.####", "####.####..####", ".#.#.#####.##.#", "##.#.###.#.###.",
+                                      "####..#..#..###", "##.#.##.##.###.", "####..####..###", "####..####..#.."};
+    SDL_init_font(font, 4, 6, 0);  // a blank column and row to the right and below
+    for (int d = 0; d < 16; ++d)
+        for (int i = 0; i < 15; ++i)
+            font->glyphs[d < 10 ? '0' + d : 'A' + d - 10][i % 3][i / 3] = kDigits[d][i] == '#';
+}
+
+}  // namespace
+
+int render_command(int argc, char** argv) {
+    Args args = parse_args(argc, argv, {"--text", "--size", "--bpp", "--color"}, {});
+    if (args.help) return std::fputs(kRenderUsage, stdout), 0;
+    if (!args.error.empty()) return fail(args.error);
+    if (args.positional.size() != 2) return fail("render takes a font file and an output file (see --help)");
+    const std::string* text = args.get("--text");
+    if (text == nullptr) return fail("render needs --text");
+    DrawOptions o;
+    std::string error;
+    if (!parse_draw_options(args, o, error)) return fail(error);
+    int gw = 0, gh = 0;
+    const std::string* size = args.get("--size");
+    if (size != nullptr && !parse_size(*size, gw, gh)) return fail("--size takes WxH, not '" + *size + "'");
+
+    FontHolder f;
+    if (!read_font(args.positional[0], &f.font, error)) return fail(error);
+    const SDL_TextSize box = size ? SDL_MeasureTextSized(&f.font, 0, 0, gw, gh, "%s", text->c_str())
+                                  : SDL_MeasureText(&f.font, 0, 0, "%s", text->c_str());
+    if (box.w == 0) return fail("the text draws nothing with this font");
+    if (static_cast<long long>(box.w) * box.h > 64LL * 1024 * 1024)
+        return fail("the picture would be " + std::to_string(box.w) + "x" + std::to_string(box.h) + ", too large");
+    Surface s = make_surface(box.w, box.h, o.bits);
+    if (!s) return fail("cannot make a " + std::to_string(box.w) + "x" + std::to_string(box.h) + " surface");
+    const Uint32 color = SDL_MapRGB(s->format, o.r, o.g, o.b);
+    if (size) SDL_PrintTextSized(s.get(), &f.font, 0, 0, gw, gh, color, "%s", text->c_str());
+    else SDL_PrintText(s.get(), &f.font, 0, 0, color, "%s", text->c_str());
+    if (!write_png(args.positional[1].c_str(), s.get(), error)) return fail(error);
+    std::printf("%s: %dx%d\n", args.positional[1].c_str(), box.w, box.h);
+    return 0;
+}
+
+int sheet_command(int argc, char** argv) {
+    Args args = parse_args(argc, argv, {"--bpp", "--color"}, {});
+    if (args.help) return std::fputs(kSheetUsage, stdout), 0;
+    if (!args.error.empty()) return fail(args.error);
+    if (args.positional.size() != 2) return fail("sheet takes a font file and an output file (see --help)");
+    DrawOptions o;
+    std::string error;
+    if (!parse_draw_options(args, o, error)) return fail(error);
+    FontHolder f, labels;
+    if (!read_font(args.positional[0], &f.font, error)) return fail(error);
+    make_label_font(&labels.font);
+
+    // Each grid cell: a label row, then the glyph, with one pixel of grid line.
+    const int label_h = 7, cell_w = std::max(f.font.width, 9) + 2, cell_h = f.font.height + label_h + 2;
+    Surface s = make_surface(16 * cell_w + 1, 8 * cell_h + 1, o.bits);
+    if (!s) return fail("cannot make the sheet's surface");
+    const Uint32 grid = SDL_MapRGB(s->format, 80, 80, 80), ink = SDL_MapRGB(s->format, o.r, o.g, o.b);
+    const Uint32 label = SDL_MapRGB(s->format, 160, 160, 160);
+    for (int i = 0; i <= 16; ++i) {
+        SDL_Rect line{static_cast<Sint16>(i * cell_w), 0, 1, static_cast<Uint16>(s->h)};
+        SDL_FillRect(s.get(), &line, grid);
+    }
+    for (int i = 0; i <= 8; ++i) {
+        SDL_Rect line{0, static_cast<Sint16>(i * cell_h), static_cast<Uint16>(s->w), 1};
+        SDL_FillRect(s.get(), &line, grid);
+    }
+    for (int code = 0; code < 128; ++code) {
+        const int x = (code % 16) * cell_w + 2, y = (code / 16) * cell_h + 2;
+        SDL_PrintText(s.get(), &labels.font, x, y, label, "%02X", code);
+        // One glyph alone: its own cells, at the cell's place.
+        const char text[2] = {static_cast<char>(code == '\n' ? 0 : code), 0};
+        if (code != 0 && code != '\n') SDL_PrintText(s.get(), &f.font, x - 1, y + label_h, ink, "%s", text);
+    }
+    if (!write_png(args.positional[1].c_str(), s.get(), error)) return fail(error);
+    std::printf("%s: %dx%d\n", args.positional[1].c_str(), s->w, s->h);
+    return 0;
+}
+
+}  // namespace mxfont
