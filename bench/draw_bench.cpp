@@ -1,0 +1,278 @@
+// Drawing, reading and a demo frame, side by side with the least any method
+// can do (storing the same pixels from a list of offsets) and with the peer
+// libraries SDL_gfx and SDL_ttf. ./run bench prints the table.
+#include <SDL.h>
+#include <SDL_gfxPrimitives.h>
+#include <SDL_ttf.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "draw/draw.h"
+#include "table_reporter.h"
+
+namespace {
+
+const char* kMessage = "This is a test of the font \n function!\n =)";
+const char* kLines[3] = {"This is a test of the font ", " function!", " =)"};
+
+struct Surface {
+    SDL_Surface* s = nullptr;
+    Surface(int w, int h, int bits) {
+        Uint32 r = 0xFF0000, g = 0xFF00, b = 0xFF;
+        if (bits == 8) r = 0xE0, g = 0x1C, b = 0x03;
+        if (bits == 16) r = 0xF800, g = 0x07E0, b = 0x1F;
+        s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, bits, r, g, b, 0);
+    }
+    ~Surface() { SDL_FreeSurface(s); }
+    void clear() { SDL_FillRect(s, nullptr, 0); }
+};
+
+SDL_Font g_font;
+std::string g_long_text;  // the message ten times: thirty lines
+
+// Byte offsets of every pixel a print covers, found by walking every cell
+// of every glyph the plain way (not through the library's fast path).
+std::vector<size_t> pixel_offsets(SDL_Surface* s, const std::string& text, int w, int h) {
+    std::vector<char> seen(static_cast<size_t>(s->pitch) * s->h);
+    std::vector<size_t> offsets;
+    long pen_x = 0, pen_y = 0, advance = 0, step = 0;
+    for (unsigned char c : text) {
+        if (c == '\n') {
+            pen_x = 0, pen_y += step;
+            continue;
+        }
+        for (int j = 0; j < w; ++j)
+            for (int i = 0; i < h; ++i) {
+                if (g_font.glyphs[c][SDL_GetFX(&g_font, j, w)][SDL_GetFZ(&g_font, i, h)] == g_font.blank) continue;
+                advance = j, step = std::max<long>(step, i);
+                const long x = pen_x + j, y = pen_y + i;
+                if (x >= s->w || y >= s->h) continue;
+                const size_t off = static_cast<size_t>(y * s->pitch + x * s->format->BytesPerPixel);
+                if (!seen[off]) seen[off] = 1, offsets.push_back(off);
+            }
+        pen_x += advance;
+    }
+    return offsets;
+}
+
+template <int Bpp>
+inline void store(Uint8* p, Uint32 v) {
+    if constexpr (Bpp == 1) *p = static_cast<Uint8>(v);
+    else if constexpr (Bpp == 2) { Uint16 x = static_cast<Uint16>(v); std::memcpy(p, &x, 2); }
+    else if constexpr (Bpp == 3) p[0] = static_cast<Uint8>(v), p[1] = static_cast<Uint8>(v >> 8), p[2] = static_cast<Uint8>(v >> 16);
+    else std::memcpy(p, &v, 4);
+}
+
+template <int Bpp>
+void store_all(SDL_Surface* s, const std::vector<size_t>& offsets, Uint32 color) {
+    Uint8* pixels = static_cast<Uint8*>(s->pixels);
+    for (size_t off : offsets) store<Bpp>(pixels + off, color);
+}
+
+void floor_store(SDL_Surface* s, const std::vector<size_t>& offsets, Uint32 color) {
+    switch (s->format->BytesPerPixel) {
+    case 1: return store_all<1>(s, offsets, color);
+    case 2: return store_all<2>(s, offsets, color);
+    case 3: return store_all<3>(s, offsets, color);
+    default: return store_all<4>(s, offsets, color);
+    }
+}
+
+struct PrintCase {
+    std::string text;
+    int scale;  // 0: SDL_PrintText, n: SDL_PrintTextSized at n times the font's size
+    int surface_h;
+};
+
+void print(SDL_Surface* s, const PrintCase& c, Uint32 color) {
+    if (c.scale == 0) SDL_PrintText(s, &g_font, 0, 0, color, "%s", c.text.c_str());
+    else SDL_PrintTextSized(s, &g_font, 0, 0, c.scale * g_font.width, c.scale * g_font.height, color, "%s", c.text.c_str());
+}
+
+// The library's picture must equal the floor's, pixel for pixel.
+bool same_picture(int bits, const PrintCase& c, const std::vector<size_t>& offsets) {
+    Surface a(640, c.surface_h, bits), b(640, c.surface_h, bits);
+    a.clear(), b.clear();
+    print(a.s, c, 0xFFFFFF);
+    floor_store(b.s, offsets, 0xFFFFFF);
+    return std::memcmp(a.s->pixels, b.s->pixels, static_cast<size_t>(a.s->pitch) * a.s->h) == 0;
+}
+
+void register_print(const std::string& name, int bits, PrintCase c, const std::string& vs) {
+    benchmark::RegisterBenchmark((name + "/" + std::to_string(bits)).c_str(), [=](benchmark::State& state) {
+        Surface s(640, c.surface_h, bits);
+        s.clear();
+        const int scale = c.scale == 0 ? 1 : c.scale;
+        const auto offsets = pixel_offsets(s.s, c.text, scale * g_font.width, scale * g_font.height);
+        if (!same_picture(bits, c, offsets)) return state.SkipWithError("picture differs from the floor's");
+        for (auto _ : state) {
+            print(s.s, c, 0x123456);
+            benchmark::ClobberMemory();
+        }
+        state.counters["pixels"] = static_cast<double>(offsets.size());
+        state.SetLabel(vs);
+    });
+    benchmark::RegisterBenchmark(("floor_" + name + "/" + std::to_string(bits)).c_str(), [=](benchmark::State& state) {
+        Surface s(640, c.surface_h, bits);
+        s.clear();
+        const int scale = c.scale == 0 ? 1 : c.scale;
+        const auto offsets = pixel_offsets(s.s, c.text, scale * g_font.width, scale * g_font.height);
+        for (auto _ : state) {
+            floor_store(s.s, offsets, 0x123456);
+            benchmark::ClobberMemory();
+        }
+        state.counters["pixels"] = static_cast<double>(offsets.size());
+    });
+}
+
+// SDL_gfx's font format: one bit per pixel, rows of whole bytes, 256 glyphs.
+std::vector<unsigned char> gfx_font_from(const SDL_Font& f) {
+    const int row_bytes = (f.width + 7) / 8;
+    std::vector<unsigned char> data(static_cast<size_t>(256) * f.height * row_bytes);
+    for (int c = 0; c < 128; ++c)
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x)
+                if (f.glyphs[c][x][y] != f.blank)
+                    data[(static_cast<size_t>(c) * f.height + y) * row_bytes + x / 8] |= 0x80 >> (x % 8);
+    return data;
+}
+
+void register_peers() {
+    static std::vector<unsigned char> gfx_font = gfx_font_from(g_font);
+    struct Gfx { const char* name; const void* data; int w, h; };
+    for (Gfx g : {Gfx{"sdl_gfx_8x8/32", nullptr, 8, 8}, Gfx{"sdl_gfx_20x25/32", gfx_font.data(), 20, 25}})
+        benchmark::RegisterBenchmark(g.name, [g](benchmark::State& state) {
+            Surface s(640, 480, 32);
+            s.clear();
+            gfxPrimitivesSetFont(g.data, static_cast<Uint32>(g.w), static_cast<Uint32>(g.h));
+            for (auto _ : state) {
+                for (int i = 0; i < 3; ++i) stringRGBA(s.s, 0, static_cast<Sint16>(i * g.h), kLines[i], 0x12, 0x34, 0x56, 255);
+                benchmark::ClobberMemory();
+            }
+            state.SetLabel("print/32");
+        });
+
+    benchmark::RegisterBenchmark("sdl_ttf_render_blit/32", [](benchmark::State& state) {
+        Surface s(640, 480, 32);
+        TTF_Font* font = TTF_OpenFont(MXFONT_LIBERATION, 20);
+        if (font == nullptr) return state.SkipWithError("no Liberation Sans");
+        const SDL_Color color{0x12, 0x34, 0x56, 0};
+        for (auto _ : state) {
+            for (int i = 0; i < 3; ++i) {
+                SDL_Surface* line = TTF_RenderText_Solid(font, kLines[i], color);
+                SDL_Rect at{0, static_cast<Sint16>(i * TTF_FontLineSkip(font)), 0, 0};
+                SDL_BlitSurface(line, nullptr, s.s, &at);
+                SDL_FreeSurface(line);
+            }
+        }
+        TTF_CloseFont(font);
+        state.SetLabel("print/32");
+    });
+    benchmark::RegisterBenchmark("sdl_ttf_blit_cached/32", [](benchmark::State& state) {
+        Surface s(640, 480, 32);
+        TTF_Font* font = TTF_OpenFont(MXFONT_LIBERATION, 20);
+        if (font == nullptr) return state.SkipWithError("no Liberation Sans");
+        const SDL_Color color{0x12, 0x34, 0x56, 0};
+        SDL_Surface* lines[3];
+        for (int i = 0; i < 3; ++i) lines[i] = TTF_RenderText_Solid(font, kLines[i], color);
+        for (auto _ : state) {
+            for (int i = 0; i < 3; ++i) {
+                SDL_Rect at{0, static_cast<Sint16>(i * TTF_FontLineSkip(font)), 0, 0};
+                SDL_BlitSurface(lines[i], nullptr, s.s, &at);
+            }
+        }
+        for (SDL_Surface* l : lines) SDL_FreeSurface(l);
+        TTF_CloseFont(font);
+        state.SetLabel("print/32");
+    });
+}
+
+void register_reads(const std::string& big_path) {
+    for (std::string path : {std::string(MXFONT_ARIAL), big_path}) {
+        const std::string tag = path == big_path ? "250x250" : "arial";
+        benchmark::RegisterBenchmark(("read_font_" + tag).c_str(), [path, tag](benchmark::State& state) {
+            SDL_Font f;
+            SDL_zero(&f);
+            for (auto _ : state) benchmark::DoNotOptimize(SDL_read_font(&f, path.c_str()));
+            SDL_free_font(&f);
+            state.SetLabel("read_raw_" + tag);
+        });
+        benchmark::RegisterBenchmark(("read_raw_" + tag).c_str(), [path](benchmark::State& state) {
+            for (auto _ : state) {
+                std::ifstream in(path, std::ios::binary);
+                in.seekg(0, std::ios::end);
+                std::vector<char> bytes(static_cast<size_t>(in.tellg()));
+                in.seekg(0);
+                in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+                benchmark::DoNotOptimize(bytes.data());
+            }
+        });
+    }
+}
+
+void register_frame() {
+    benchmark::RegisterBenchmark("demo_frame/32", [](benchmark::State& state) {
+        Surface s(640, 480, 32);
+        for (auto _ : state) {
+            SDL_Rect all{0, 0, 640, 480};
+            SDL_FillRect(s.s, &all, 0);
+            const Uint8 b = static_cast<Uint8>(std::rand() % 255), g = static_cast<Uint8>(std::rand() % 255),
+                        r = static_cast<Uint8>(std::rand() % 255);
+            SDL_PrintText(s.s, &g_font, 0, 0, SDL_MapRGB(s.s->format, r, g, b), "%s", kMessage);
+            benchmark::ClobberMemory();
+        }
+        state.SetLabel("fill_only/32");
+    });
+    benchmark::RegisterBenchmark("fill_only/32", [](benchmark::State& state) {
+        Surface s(640, 480, 32);
+        for (auto _ : state) {
+            SDL_Rect all{0, 0, 640, 480};
+            SDL_FillRect(s.s, &all, 0);
+            benchmark::ClobberMemory();
+        }
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SDL_zero(&g_font);
+    if (!SDL_read_font(&g_font, MXFONT_ARIAL)) {
+        std::fprintf(stderr, "bench: cannot read %s\n", MXFONT_ARIAL);
+        return 1;
+    }
+    TTF_Init();
+    for (int i = 0; i < 10; ++i) g_long_text += std::string(kMessage) + "\n";
+    const std::string big_path = "/tmp/mxfont-bench-250x250.mxf";
+    {
+        SDL_Font big;
+        SDL_zero(&big);
+        SDL_init_font(&big, 250, 250, 1);
+        SDL_write_font(&big, big_path.c_str());
+        SDL_free_font(&big);
+    }
+
+    for (int bits : {8, 16, 24, 32}) {
+        register_print("print", bits, {kMessage, 0, 480}, "floor_print/" + std::to_string(bits));
+        register_print("print_10x", bits, {g_long_text, 0, 1000}, "print/" + std::to_string(bits));
+    }
+    register_print("sized_2x", 32, {kMessage, 2, 480}, "floor_sized_2x/32");
+    register_print("sized_4x", 32, {kMessage, 4, 480}, "floor_sized_4x/32");
+    register_peers();
+    register_reads(big_path);
+    register_frame();
+
+    benchmark::Initialize(&argc, argv);
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::remove(big_path.c_str());
+    SDL_free_font(&g_font);
+    TTF_Quit();
+    return 0;
+}
