@@ -107,8 +107,10 @@ TEST(PrintText, FontsThatDrawNothing) {
     SDL_PrintText(s.get(), &font, 0, 0, kColor, "AB");
     SDL_PrintTextSized(s.get(), &font, 0, 0, 8, 8, kColor, "AB");
     SDL_init_font(&font, 3, 3, 1);  // every cell drawn, but glyphs of no size
-    for (int w : {0, -1, INT_MIN})
-        SDL_PrintTextSized(s.get(), &font, 0, 0, w, 5, kColor, "AB"), SDL_PrintTextSized(s.get(), &font, 0, 0, 5, w, kColor, "AB");
+    for (int size : {0, -1, INT_MIN}) {
+        SDL_PrintTextSized(s.get(), &font, 0, 0, size, 5, kColor, "AB");
+        SDL_PrintTextSized(s.get(), &font, 0, 0, 5, size, kColor, "AB");
+    }
     EXPECT_TRUE(SurfaceMatches(s.get(), Picture(40, 40)));
     SDL_free_font(&font);
 }

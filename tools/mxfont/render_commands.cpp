@@ -1,5 +1,6 @@
 // mxfont render FONT.mxf OUT.png --text TEXT [--size WxH] [--bpp 8|16|24|32] [--color RRGGBB]
 // mxfont sheet FONT.mxf OUT.png [--bpp 8|16|24|32] [--color RRGGBB]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
