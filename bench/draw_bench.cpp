@@ -157,39 +157,29 @@ void register_peers() {
             state.SetLabel("print/32");
         });
 
-    benchmark::RegisterBenchmark("sdl_ttf_render_blit/32", [](benchmark::State& state) {
-        Surface s(640, 480, 32);
-        TTF_Font* font = TTF_OpenFont(MXFONT_LIBERATION, 20);
-        if (font == nullptr) return state.SkipWithError("no Liberation Sans");
-        const SDL_Color color{0x12, 0x34, 0x56, 0};
-        for (auto _ : state) {
-            for (int i = 0; i < 3; ++i) {
-                SDL_Surface* line = TTF_RenderText_Solid(font, kLines[i], color);
-                SDL_Rect at{0, static_cast<Sint16>(i * TTF_FontLineSkip(font)), 0, 0};
-                SDL_BlitSurface(line, nullptr, s.s, &at);
-                SDL_FreeSurface(line);
+    // SDL_ttf: each line rendered and blitted, or blitted from lines
+    // rendered once beforehand.
+    for (bool cached : {false, true})
+        benchmark::RegisterBenchmark(cached ? "sdl_ttf_blit_cached/32" : "sdl_ttf_render_blit/32",
+                                     [cached](benchmark::State& state) {
+            Surface s(640, 480, 32);
+            TTF_Font* font = TTF_OpenFont(MXFONT_LIBERATION, 20);
+            if (font == nullptr) return state.SkipWithError("no Liberation Sans");
+            const SDL_Color color{0x12, 0x34, 0x56, 0};
+            SDL_Surface* lines[3];
+            for (int i = 0; i < 3; ++i) lines[i] = cached ? TTF_RenderText_Solid(font, kLines[i], color) : nullptr;
+            for (auto _ : state) {
+                for (int i = 0; i < 3; ++i) {
+                    SDL_Surface* line = cached ? lines[i] : TTF_RenderText_Solid(font, kLines[i], color);
+                    SDL_Rect at{0, static_cast<Sint16>(i * TTF_FontLineSkip(font)), 0, 0};
+                    SDL_BlitSurface(line, nullptr, s.s, &at);
+                    if (!cached) SDL_FreeSurface(line);
+                }
             }
-        }
-        TTF_CloseFont(font);
-        state.SetLabel("print/32");
-    });
-    benchmark::RegisterBenchmark("sdl_ttf_blit_cached/32", [](benchmark::State& state) {
-        Surface s(640, 480, 32);
-        TTF_Font* font = TTF_OpenFont(MXFONT_LIBERATION, 20);
-        if (font == nullptr) return state.SkipWithError("no Liberation Sans");
-        const SDL_Color color{0x12, 0x34, 0x56, 0};
-        SDL_Surface* lines[3];
-        for (int i = 0; i < 3; ++i) lines[i] = TTF_RenderText_Solid(font, kLines[i], color);
-        for (auto _ : state) {
-            for (int i = 0; i < 3; ++i) {
-                SDL_Rect at{0, static_cast<Sint16>(i * TTF_FontLineSkip(font)), 0, 0};
-                SDL_BlitSurface(lines[i], nullptr, s.s, &at);
-            }
-        }
-        for (SDL_Surface* l : lines) SDL_FreeSurface(l);
-        TTF_CloseFont(font);
-        state.SetLabel("print/32");
-    });
+            for (SDL_Surface* l : lines) SDL_FreeSurface(l);
+            TTF_CloseFont(font);
+            state.SetLabel("print/32");
+        });
 }
 
 void register_reads(const std::string& big_path) {
