@@ -8,11 +8,6 @@ namespace {
 
 constexpr int kDefaultSize = 16;
 
-bool try_size(FontSource& source, int size, const PlaceOptions& place, GlyphSet& set, CellLayout& layout,
-              std::string& error) {
-    return source.load(size, set, error) && place_glyphs(set, place, layout, error);
-}
-
 }  // namespace
 
 bool convert_font(const char* path, const ConvertOptions& options, SDL_Font* font, ConvertReport& report,
@@ -23,8 +18,8 @@ bool convert_font(const char* path, const ConvertOptions& options, SDL_Font* fon
     CellLayout layout;
     const bool fixed_cell = options.place.cell_w > 0 || options.place.cell_h > 0;
     if (options.size_px > 0 || !fixed_cell) {
-        if (!try_size(source, options.size_px > 0 ? options.size_px : kDefaultSize, options.place, set, layout, error))
-            return false;
+        const int size = options.size_px > 0 ? options.size_px : kDefaultSize;
+        if (!source.load(size, set, error) || !place_glyphs(set, options.place, layout, error)) return false;
     } else {
         // The largest size whose glyphs all fit the cell.
         std::vector<int> sizes = source.strike_sizes();

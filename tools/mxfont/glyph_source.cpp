@@ -90,8 +90,7 @@ bool FontSource::load(int size_px, GlyphSet& out, std::string& error) {
     out = GlyphSet{};
     out.name = std::string(face->family_name ? face->family_name : "?") + " " +
                (face->style_name ? face->style_name : "");
-    out.scalable = scalable();
-    if (out.scalable) {
+    if (scalable()) {
         if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_px)) != 0) {
             error = "cannot set the pixel size " + std::to_string(size_px);
             return false;
@@ -122,7 +121,6 @@ bool FontSource::load(int size_px, GlyphSet& out, std::string& error) {
         }
         MonoGlyph g;
         g.code = code;
-        g.left = face->glyph->bitmap_left;
         g.top = face->glyph->bitmap_top;
         g.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
         if (!copy_bitmap(face->glyph->bitmap, g)) {

@@ -12,7 +12,6 @@ namespace mxfont {
 
 struct MonoGlyph {
     int code = 0;
-    int left = 0;     // columns from the pen origin to the bitmap's left edge
     int top = 0;      // rows from the baseline up to the bitmap's top edge
     int width = 0;    // bitmap columns
     int rows = 0;     // bitmap rows
@@ -29,7 +28,6 @@ constexpr int kFirstCode = 32, kLastCode = 126;
 
 struct GlyphSet {
     std::string name;  // family and style
-    bool scalable = false;
     int size_px = 0;   // the pixel size rendered or the strike's height
     std::vector<MonoGlyph> glyphs;  // codes kFirstCode..kLastCode in order
 };
