@@ -1,14 +1,14 @@
 // Printing: the layout walk's glyphs turned into stored pixels.
 //
 // Surfaces that can be written directly (no lock needed, 1 to 4 bytes per
-// pixel) are filled rectangle by rectangle with the pixel size fixed at
-// compile time, and without per-pixel bounds tests for glyphs that lie
-// wholly inside. Every other surface gets SDL_SetPixel for each drawn pixel
+// pixel) are filled run by run (column masks) or rectangle by rectangle,
+// with the pixel size fixed at compile time and without per-pixel bounds
+// tests for glyphs that lie wholly inside. Every other surface gets SDL_SetPixel for each drawn pixel
 // that lies on it, so the lock is taken around each pixel.
-#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 
+#include "draw/cell_runs.h"
 #include "draw/draw.h"
 #include "draw/format_text.h"
 #include "draw/text_layout.h"
@@ -41,17 +41,6 @@ inline void fill(Uint8* p, ptrdiff_t pitch, int32_t w, int32_t h, Uint32 pixel) 
         for (int32_t col = 0; col < w; ++col) store<Bpp>(p + col * Bpp, pixel);
 }
 
-// A rectangle of surface pixels, clipped to the surface.
-struct Clipped {
-    int32_t x0, y0, x1, y1;
-    bool empty() const { return x0 >= x1 || y0 >= y1; }
-};
-
-inline Clipped clip(const PlacedGlyph& g, const InkRect& r, int32_t w, int32_t h) {
-    auto limit = [](int64_t v, int32_t hi) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, hi)); };
-    return Clipped{limit(g.x + r.x0, w), limit(g.y + r.y0, h), limit(g.x + r.x1, w), limit(g.y + r.y1, h)};
-}
-
 template <int Bpp>
 struct DirectWriter {
     SDL_Surface* surface;
@@ -61,31 +50,36 @@ struct DirectWriter {
         const int32_t w = surface->w, h = surface->h;
         const ptrdiff_t pitch = surface->pitch;
         Uint8* pixels = static_cast<Uint8*>(surface->pixels);
-        if (g.x >= 0 && g.y >= 0 && g.x + g.right < w && g.y + g.bottom < h) {
-            Uint8* origin = pixels + g.y * pitch + g.x * Bpp;
-            for (const InkRect* r = g.rects; r != g.rects + g.count; ++r)
-                fill<Bpp>(origin + r->y0 * pitch + r->x0 * Bpp, pitch, r->x1 - r->x0, r->y1 - r->y0, pixel);
+        if (g.x < 0 || g.y < 0 || g.x + g.right >= w || g.y + g.bottom >= h) {
+            mxfont::for_each_visible_pixel(g, w, h, [&](int32_t x, int32_t y) {
+                store<Bpp>(pixels + y * pitch + x * Bpp, pixel);
+            });
             return;
         }
-        for (const InkRect* r = g.rects; r != g.rects + g.count; ++r) {
-            const Clipped c = clip(g, *r, w, h);
-            if (!c.empty())
-                fill<Bpp>(pixels + c.y0 * pitch + c.x0 * Bpp, pitch, c.x1 - c.x0, c.y1 - c.y0, pixel);
+        // Wholly inside: no bounds tests per pixel.
+        Uint8* origin = pixels + g.y * pitch + g.x * Bpp;
+        if (g.columns != nullptr) {
+            // Each run of set bits is a run of rows: one pointer walk each.
+            for (uint32_t c = 0; c < g.count; ++c)
+                mxfont::for_each_run_in_mask(g.columns[c], [&](int32_t begin, int32_t end) {
+                    Uint8* p = origin + c * Bpp + begin * pitch;
+                    for (int32_t row = begin; row < end; ++row, p += pitch) store<Bpp>(p, pixel);
+                });
+            return;
         }
+        for (const InkRect* r = g.rects; r != g.rects + g.count; ++r)
+            fill<Bpp>(origin + r->y0 * pitch + r->x0 * Bpp, pitch, r->x1 - r->x0, r->y1 - r->y0, pixel);
     }
 };
 
-// Column by column, as the glyph is walked, through the pixel writer.
+// Through the pixel writer, pixel by pixel, for pixels on the surface.
 struct PixelWriter {
     SDL_Surface* surface;
     Uint32 pixel;
 
     void operator()(const PlacedGlyph& g) const {
-        for (const InkRect* r = g.rects; r != g.rects + g.count; ++r) {
-            const Clipped c = clip(g, *r, surface->w, surface->h);
-            for (int32_t x = c.x0; x < c.x1; ++x)
-                for (int32_t y = c.y0; y < c.y1; ++y) SDL_SetPixel(surface, x, y, pixel);
-        }
+        mxfont::for_each_visible_pixel(g, surface->w, surface->h,
+                                       [&](int32_t x, int32_t y) { SDL_SetPixel(surface, x, y, pixel); });
     }
 };
 

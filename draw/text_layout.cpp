@@ -1,6 +1,7 @@
 #include "draw/text_layout.h"
 
 #include "draw/cell_runs.h"
+#include "draw/column_masks.h"
 
 namespace mxfont {
 
@@ -20,22 +21,43 @@ std::vector<int32_t> span_starts(int32_t cells, int32_t drawn) {
 }  // namespace
 
 TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h)
-    : font_(font), drawable_(font->width > 0 && font->height > 0 && glyph_w > 0 && glyph_h > 0) {
+    : font_(font),
+      drawable_(font->width > 0 && font->height > 0 && glyph_w > 0 && glyph_h > 0),
+      column_masks_(glyph_w == font->width && glyph_h == font->height && font->height <= 64) {
     if (!drawable_) return;
+    column_masks_fn_ = best_column_masks();
+    if (column_masks_) {
+        columns_.reserve(static_cast<size_t>(font->width) * 32);
+        return;
+    }
     col_start_ = span_starts(font->width, glyph_w);
     row_start_ = span_starts(font->height, glyph_h);
+    rects_.reserve(512);
 }
 
-void TextLayout::build(unsigned code, GlyphInk& g) {
-    g.built = true;
+void TextLayout::build_columns(int32_t** glyph, GlyphInk& g) {
+    const int32_t width = font_->width;
+    g.first = static_cast<uint32_t>(columns_.size());
+    columns_.resize(g.first + static_cast<size_t>(width));
+    uint64_t* masks = &columns_[g.first];
+    column_masks_fn_(glyph, width, font_->height, font_->blank, masks);
+    uint64_t all = 0;
+    for (int32_t x = 0; x < width; ++x) {
+        all |= masks[x];
+        if (masks[x] != 0) g.right = x;
+    }
+    g.count = static_cast<uint32_t>(g.right + 1);  // columns past the last drawn one are empty
+    columns_.resize(g.first + g.count);
+    if (all != 0) g.bottom = 63 - __builtin_clzll(all);
+}
+
+void TextLayout::build_rects(int32_t** glyph, GlyphInk& g) {
     g.first = static_cast<uint32_t>(rects_.size());
-    int32_t** glyph = font_->glyphs[code];
-    if (glyph == nullptr) return;
     const int32_t* rows = row_start_.data();
     for (int32_t x = 0; x < font_->width; ++x) {
         const int32_t x0 = col_start_[static_cast<size_t>(x)], x1 = col_start_[static_cast<size_t>(x) + 1];
         if (x0 == x1 || glyph[x] == nullptr) continue;  // this column is never shown
-        for_each_run(glyph[x], font_->height, font_->blank, [&](int32_t y_begin, int32_t y_end) {
+        for_each_run(glyph[x], font_->height, font_->blank, column_masks_fn_, [&](int32_t y_begin, int32_t y_end) {
             const int32_t y0 = rows[y_begin], y1 = rows[y_end];
             if (y0 == y1) return;  // only rows that are never shown
             rects_.push_back(InkRect{x0, y0, x1, y1});

@@ -1,18 +1,23 @@
 // Internal: the layout walk that printing and measuring share.
 //
-// A glyph's drawn pixels are found once per call and kept as rectangles of
-// glyph-local pixels: each vertical run of non-blank cells in a font column
-// becomes the block of drawn columns and rows that show it. At the font's
-// own size the blocks are one pixel wide; scaled, every font column shows
-// in the drawn columns j with floor(j * width / w) equal to it, which is a
-// contiguous range, and likewise for rows. So scaling costs no division per
-// pixel, and the same walk gives the advance and the line step.
+// Each glyph that a call uses is read once per call into a compact form of
+// its drawn pixels:
+// - at the font's own size, with glyphs of at most 64 rows, one bit mask of
+//   drawn rows per column;
+// - otherwise (scaled, or taller glyphs), rectangles of glyph-local pixels:
+//   each vertical run of drawn cells in a font column becomes the block of
+//   drawn columns and rows that show it. Drawn column j shows font column
+//   floor(j * width / w), so every font column shows in a contiguous range
+//   of drawn columns, and likewise for rows: scaling costs no division per
+//   pixel.
+// The same walk gives the advance and the line step.
 #ifndef MXFONT_DRAW_TEXT_LAYOUT_H
 #define MXFONT_DRAW_TEXT_LAYOUT_H
 
 #include <cstdint>
 #include <vector>
 
+#include "draw/column_masks.h"
 #include "font/font.h"
 
 namespace mxfont {
@@ -22,14 +27,22 @@ struct InkRect {
     int32_t x0, y0, x1, y1;
 };
 
-// One glyph placed by the walk: its top-left corner and what it draws.
-// right and bottom are the last drawn column and the deepest drawn row.
+// One glyph placed by the walk: its top-left corner and what it draws,
+// either as column masks (columns != nullptr: bit i of columns[j] is the
+// pixel (j, i)) or as rectangles. right and bottom are the last drawn
+// column and the deepest drawn row.
 struct PlacedGlyph {
     int64_t x, y;
+    const uint64_t* columns;
     const InkRect* rects;
-    uint32_t count;
+    uint32_t count;  // columns or rectangles
     int32_t right, bottom;
 };
+
+// Calls at(x, y) for every drawn pixel of the glyph that lies inside a
+// w x h surface, column by column.
+template <class At>
+void for_each_visible_pixel(const PlacedGlyph& g, int32_t w, int32_t h, At&& at);
 
 class TextLayout {
 public:
@@ -44,18 +57,22 @@ public:
 
 private:
     struct GlyphInk {
-        uint32_t first = 0, count = 0;  // rects_[first, first + count)
+        uint32_t first = 0, count = 0;  // into columns_ or rects_
         int32_t right = -1, bottom = -1;
         bool built = false;
     };
 
     const GlyphInk& ink(unsigned code);
-    void build(unsigned code, GlyphInk& ink);
+    void build_columns(int32_t** glyph, GlyphInk& ink);
+    void build_rects(int32_t** glyph, GlyphInk& ink);
 
     const SDL_Font* font_;
     bool drawable_;
+    bool column_masks_;  // glyphs kept as column masks, else as rectangles
     std::vector<int32_t> col_start_;  // font column X shows in [col_start_[X], col_start_[X + 1])
     std::vector<int32_t> row_start_;
+    ColumnMasksFn column_masks_fn_ = nullptr;
+    std::vector<uint64_t> columns_;
     std::vector<InkRect> rects_;
     GlyphInk glyphs_[128];
 };
@@ -73,8 +90,9 @@ void TextLayout::walk(const char* text, int x, int y, Sink&& sink) {
         }
         if (*p >= 128) continue;  // no glyph: nothing drawn, the pen stays
         const GlyphInk& g = ink(*p);
-        if (g.count > 0) {
-            sink(PlacedGlyph{pen_x, pen_y, &rects_[g.first], g.count, g.right, g.bottom});
+        if (g.right >= 0) {
+            sink(PlacedGlyph{pen_x, pen_y, column_masks_ ? &columns_[g.first] : nullptr,
+                             column_masks_ ? nullptr : &rects_[g.first], g.count, g.right, g.bottom});
             advance = g.right;
             if (g.bottom > line_step) line_step = g.bottom;
         }
@@ -84,8 +102,36 @@ void TextLayout::walk(const char* text, int x, int y, Sink&& sink) {
 
 inline const TextLayout::GlyphInk& TextLayout::ink(unsigned code) {
     GlyphInk& g = glyphs_[code];
-    if (!g.built) build(code, g);
+    if (!g.built) {
+        g.built = true;
+        int32_t** glyph = font_->glyphs[code];
+        if (glyph != nullptr) column_masks_ ? build_columns(glyph, g) : build_rects(glyph, g);
+    }
     return g;
+}
+
+template <class At>
+void for_each_visible_pixel(const PlacedGlyph& g, int32_t w, int32_t h, At&& at) {
+    if (g.columns != nullptr) {
+        // Rows of the glyph that fall on the surface, as a mask.
+        const int64_t lo = g.y < 0 ? -g.y : 0, hi = h - g.y;
+        uint64_t rows = 0;
+        if (lo < 64 && hi > lo) rows = (hi >= 64 ? ~uint64_t{0} : (uint64_t{1} << hi) - 1) & (~uint64_t{0} << lo);
+        for (uint32_t c = 0; c < g.count; ++c) {
+            const int64_t x = g.x + c;
+            if (x < 0 || x >= w) continue;
+            for (uint64_t m = g.columns[c] & rows; m != 0; m &= m - 1)
+                at(static_cast<int32_t>(x), static_cast<int32_t>(g.y + __builtin_ctzll(m)));
+        }
+        return;
+    }
+    auto limit = [](int64_t v, int32_t top) { return static_cast<int32_t>(v < 0 ? 0 : v > top ? top : v); };
+    for (const InkRect* r = g.rects; r != g.rects + g.count; ++r) {
+        const int32_t x0 = limit(g.x + r->x0, w), x1 = limit(g.x + r->x1, w);
+        const int32_t y0 = limit(g.y + r->y0, h), y1 = limit(g.y + r->y1, h);
+        for (int32_t x = x0; x < x1; ++x)
+            for (int32_t y = y0; y < y1; ++y) at(x, y);
+    }
 }
 
 }  // namespace mxfont

@@ -53,7 +53,9 @@ TEST(PrintReference, RandomFontsTextsAndSizesMatchTheStraightforwardWalk) {
     SDL_Font font;
     SDL_zero(&font);
     for (int round = 0; round < 300; ++round) {
-        const int fw = pick(0, 9), fh = pick(0, 9), blank = pick(-1, 1);
+        // Every tenth font is taller than 64 rows, which is laid out differently.
+        const bool tall = round % 10 == 0;
+        const int fw = pick(0, 9), fh = tall ? pick(60, 140) : pick(0, 9), blank = pick(-1, 1);
         SDL_init_font(&font, fw, fh, 0);
         font.blank = blank;
         const int density = pick(0, 100);
@@ -62,10 +64,10 @@ TEST(PrintReference, RandomFontsTextsAndSizesMatchTheStraightforwardWalk) {
                 for (int y = 0; y < fh; ++y) glyph[x][y] = pick(0, 99) < density ? blank + pick(1, 2) : blank;
         std::string text;
         for (int n = pick(0, 12); n > 0; --n) text += alphabet[static_cast<size_t>(pick(0, 11))];
-        const int sw = pick(1, 40), sh = pick(1, 40);
+        const int sw = pick(1, 40), sh = tall ? pick(1, 160) : pick(1, 40);
         const int x = pick(-20, sw + 5), y = pick(-20, sh + 5);
         const bool sized = pick(0, 1) == 1;
-        const int gw = sized ? pick(-2, 25) : fw, gh = sized ? pick(-2, 25) : fh;
+        const int gw = sized ? pick(-2, 25) : fw, gh = sized ? pick(-2, tall ? 200 : 25) : fh;
         const int bits = 8 * pick(1, 4);
         SCOPED_TRACE(::testing::Message() << "round " << round << ": font " << fw << "x" << fh << ", glyphs "
                                           << gw << "x" << gh << (sized ? " sized" : "") << ", at (" << x

@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "draw/column_masks.h"
+
+// Every form of the column masks, and the one chosen at run time, against
+// the plain loop, on random columns of every height up to 64.
+TEST(ColumnMasks, EveryFormGivesThePlainMasks) {
+    std::vector<std::pair<const char*, mxfont::ColumnMasksFn>> forms = {{"best", mxfont::best_column_masks()}};
+#if defined(__x86_64__) || defined(__i386__)
+    forms.push_back({"sse2", mxfont::column_masks_sse2});
+    if (__builtin_cpu_supports("avx2")) forms.push_back({"avx2", mxfont::column_masks_avx2});
+#endif
+    std::mt19937 rng(11);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 2000; ++round) {
+        const int width = pick(0, 6), height = round % 65, blank = pick(-2, 2), density = pick(0, 100);
+        std::vector<std::vector<int32_t>> cells(static_cast<size_t>(width));
+        std::vector<int32_t*> glyph;
+        for (auto& column : cells) {
+            // Exactly `height` cells, so the sanitizer catches any read past them.
+            column.resize(static_cast<size_t>(height));
+            for (auto& c : column) c = pick(0, 99) < density ? blank + pick(1, 3) : blank;
+            glyph.push_back(pick(0, 9) == 0 ? nullptr : column.data());
+        }
+        std::vector<uint64_t> want(static_cast<size_t>(width) + 1), got(want.size());
+        mxfont::column_masks_plain(glyph.data(), width, height, blank, want.data());
+        for (const auto& [name, fn] : forms) {
+            std::fill(got.begin(), got.end(), 0xDEAD);
+            fn(glyph.data(), width, height, blank, got.data());
+            ASSERT_EQ(got.back(), 0xDEADu) << name << " wrote past the last column";
+            got.back() = want.back();
+            ASSERT_EQ(got, want) << name << ", width " << width << ", height " << height;
+        }
+    }
+}
