@@ -64,13 +64,18 @@ void measure_ink(MonoGlyph& g) {
     g.ink_x = x0, g.ink_y = y0, g.ink_w = x1 - x0 + 1, g.ink_h = y1 - y0 + 1;
 }
 
-// Unpacks FreeType's 1-bit (or, for some bitmap fonts, 8-bit) bitmap.
+// Unpacks FreeType's 1-bit (or, for some bitmap fonts, 8-bit) bitmap. A
+// bitmap without pixel data (a broken bitmap font can give one) has no ink.
 bool copy_bitmap(const FT_Bitmap& bitmap, MonoGlyph& g) {
     g.width = static_cast<int>(bitmap.width);
     g.rows = static_cast<int>(bitmap.rows);
     g.ink.assign(static_cast<size_t>(g.width) * g.rows, 0);
+    if (bitmap.buffer == nullptr) return true;
+    // The pitch leads from a row to the one below; negative, rows are stored bottom up.
+    const ptrdiff_t pitch = bitmap.pitch;
+    const unsigned char* top = pitch >= 0 ? bitmap.buffer : bitmap.buffer - pitch * (g.rows - 1);
     for (int y = 0; y < g.rows; ++y) {
-        const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch;
+        const unsigned char* row = top + y * pitch;
         for (int x = 0; x < g.width; ++x) {
             bool on;
             if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) on = (row[x >> 3] >> (7 - (x & 7))) & 1;
