@@ -111,8 +111,11 @@ void SDL_write_font(SDL_Font* font, const char* path) {
         unsigned char* p = bytes.data();
         for (int32_t x = 0; x < font->width; ++x) {
             const int32_t* column = glyph != nullptr ? glyph[x] : nullptr;
-            for (int32_t y = 0; y < font->height; ++y, p += 4)
-                store_le32(p, column != nullptr ? column[y] : font->blank);
+            if (column == nullptr) {
+                for (int32_t y = 0; y < font->height; ++y, p += 4) store_le32(p, font->blank);
+                continue;
+            }
+            for (int32_t y = 0; y < font->height; ++y, p += 4) store_le32(p, column[y]);
         }
         out.write(bytes.data(), bytes.size());
     }

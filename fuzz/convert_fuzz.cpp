@@ -1,0 +1,34 @@
+// Any bytes as a font file for the converter: FreeType may refuse them,
+// and our code around it must neither crash nor leak; what it makes is a
+// font whose ink lies within its cells.
+#include <cstdint>
+#include <string>
+
+#include "convert.h"
+#include "fuzz_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static ScratchFile input("convert");
+    if (size < 2) return 0;
+    // The first two bytes choose the options, the rest is the font file.
+    mxfont::ConvertOptions options;
+    options.size_px = data[0] % 40;
+    if (data[1] & 1) options.place.cell_w = 4 + data[1] % 30, options.place.cell_h = 4 + data[1] % 30;
+    options.place.clip = (data[1] & 2) != 0;
+    input.write(data + 2, size - 2);
+    SDL_Font font;
+    SDL_zero(&font);
+    mxfont::ConvertReport report;
+    std::string error;
+    if (mxfont::convert_font(input.path(), options, &font, report, error)) {
+        if (font.width != report.layout.cell_w || font.height != report.layout.cell_h) __builtin_trap();
+        for (int32_t** glyph : font.glyphs)
+            for (int x = 0; x < font.width; ++x)
+                for (int y = 0; y < font.height; ++y)
+                    if (glyph[x][y] != 0 && glyph[x][y] != 1) __builtin_trap();
+    } else if (error.empty()) {
+        __builtin_trap();  // every failure says why
+    }
+    SDL_free_font(&font);
+    return 0;
+}

@@ -1,0 +1,92 @@
+// Printing and measuring with a font, surface, position, glyph size and
+// text all taken from the input. The surface's pixels sit between guard
+// bytes that must come through untouched, and measuring must agree with
+// what was drawn.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "draw/draw.h"
+
+namespace {
+
+constexpr size_t kGuard = 64;
+constexpr uint8_t kGuardByte = 0xA5;
+
+void check(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
+int any_int(FuzzedDataProvider& in) {
+    switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+    case 0: return in.ConsumeIntegralInRange<int>(-100, 100);
+    case 1: return in.ConsumeIntegralInRange<int>(-100000, 100000);
+    default: return in.ConsumeIntegral<int>();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    SDL_Font font;
+    SDL_zero(&font);
+    const int fw = in.ConsumeIntegralInRange<int>(0, 16), fh = in.ConsumeIntegralInRange<int>(0, 16);
+    SDL_init_font(&font, fw, fh, 0);
+    font.blank = in.ConsumeIntegralInRange<int>(-2, 2);
+    const int density = in.ConsumeIntegralInRange<int>(0, 100);
+    for (int32_t** glyph : font.glyphs)
+        for (int x = 0; x < fw; ++x)
+            for (int y = 0; y < fh; ++y)
+                glyph[x][y] = in.ConsumeIntegralInRange<int>(0, 99) < density ? font.blank + 1 : font.blank;
+
+    const int bpp = in.ConsumeIntegralInRange<int>(1, 4);
+    const int sw = in.ConsumeIntegralInRange<int>(0, 64), sh = in.ConsumeIntegralInRange<int>(0, 64);
+    const int pitch = sw * bpp + in.ConsumeIntegralInRange<int>(0, 3);
+    const int x = any_int(in), y = any_int(in);
+    // Glyph sizes for the scaled call: small, negative, zero or huge. Huge
+    // ones stay fast because only what lands on the surface is drawn.
+    const int gw = any_int(in), gh = any_int(in);
+    // A non-zero offset makes the surface need locking, which sends drawing
+    // down the per-pixel path; SDL's lock of a software surface then moves
+    // its pixels pointer by the offset, so the offset is room of its own.
+    const int offset = in.ConsumeBool() ? in.ConsumeIntegralInRange<int>(1, 8) : 0;
+    const Uint32 color = in.ConsumeIntegral<Uint32>();
+    const std::string text = in.ConsumeBytesAsString(std::min<size_t>(in.remaining_bytes(), 6000));
+
+    const size_t bytes = static_cast<size_t>(pitch) * sh + static_cast<size_t>(offset);
+    std::vector<uint8_t> memory(bytes + 2 * kGuard, kGuardByte);
+    std::fill(memory.begin() + kGuard, memory.begin() + kGuard + bytes, 0);
+    Uint32 r = 0, g = 0, b = 0;
+    if (bpp >= 2) r = 0xF800, g = 0x07E0, b = 0x001F;
+    if (bpp >= 3) r = 0xFF0000, g = 0x00FF00, b = 0x0000FF;
+    SDL_Surface* s = SDL_CreateRGBSurfaceFrom(memory.data() + kGuard, sw, sh, bpp * 8, pitch, r, g, b, 0);
+    if (s == nullptr) {
+        SDL_free_font(&font);
+        return 0;
+    }
+    s->offset = offset;
+
+    // Every pixel drawn lies in the measured box.
+    SDL_PrintText(s, &font, x, y, color, "%s", text.c_str());
+    const SDL_TextSize box = SDL_MeasureText(&font, x, y, "%s", text.c_str());
+    check(box.w >= 0 && box.h >= 0);
+    const uint8_t* pixels = memory.data() + kGuard + offset;
+    for (int py = 0; py < sh; ++py)
+        for (int px = 0; px < sw; ++px) {
+            bool drawn = false;
+            for (int i = 0; i < bpp; ++i) drawn |= pixels[py * pitch + px * bpp + i] != 0;
+            if (drawn) check(px >= x && py >= y && px - int64_t{x} < box.w && py - int64_t{y} < box.h);
+        }
+    SDL_PrintTextSized(s, &font, x, y, gw, gh, color, "%s", text.c_str());
+    const SDL_TextSize sized = SDL_MeasureTextSized(&font, x, y, gw, gh, "%s", text.c_str());
+    check(sized.w >= 0 && sized.h >= 0);
+
+    for (size_t i = 0; i < kGuard; ++i) check(memory[i] == kGuardByte && memory[kGuard + bytes + i] == kGuardByte);
+    SDL_FreeSurface(s);
+    SDL_free_font(&font);
+    return 0;
+}
