@@ -244,6 +244,8 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
         {"convert " + dir.file("noglyph.bdf") + " " + out, "mxfont: the font has no glyph for code 120 ('x')\n"},
         {"convert " + std::string(kLiberation) + " " + out + " --size 20 --cell 8x8",
          "mxfont: glyph '!' (code 33) reaches rows 2 to 15, outside a cell of 8 rows with the baseline after row 15\n"},
+        {"convert " + std::string(kLiberation) + " " + out + " --size 400",
+         "mxfont: the glyphs need a cell of 407x382, larger than 250x250; choose a smaller --size\n"},
         {"convert " + std::string(kLiberation) + " " + dir.file("no/dir/out.mxf"),
          "mxfont: cannot write '" + dir.file("no/dir/out.mxf") + "'\n"},
         {"convert " + std::string(kLiberation) + " " + out + " --cell 0x9",

@@ -7,6 +7,7 @@ namespace mxfont {
 namespace {
 
 constexpr int kDefaultSize = 16;
+constexpr int kMaxCell = 250;
 
 }  // namespace
 
@@ -42,6 +43,12 @@ bool convert_font(const char* path, const ConvertOptions& options, SDL_Font* fon
             error = "no size of the font fits the cell: " + first_error;
             return false;
         }
+    }
+    // The font file holds cells of at most 250 x 250.
+    if (layout.cell_w > kMaxCell || layout.cell_h > kMaxCell) {
+        error = "the glyphs need a cell of " + std::to_string(layout.cell_w) + "x" + std::to_string(layout.cell_h) +
+                ", larger than 250x250; choose a smaller --size";
+        return false;
     }
     fill_font(set, layout, font);
     report.name = set.name;

@@ -60,11 +60,6 @@ int convert_command(int argc, char** argv) {
         return fail(error);
     }
     const CellLayout& l = report.layout;
-    if (l.cell_w > 250 || l.cell_h > 250) {
-        SDL_free_font(&font);
-        return fail("the glyphs need a cell of " + std::to_string(l.cell_w) + "x" + std::to_string(l.cell_h) +
-                    ", larger than 250x250; choose a smaller --size");
-    }
 
     struct stat before;
     const bool existed = stat(out_path, &before) == 0;
