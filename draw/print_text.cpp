@@ -62,8 +62,7 @@ struct DirectWriter {
             // Each run of set bits is a run of rows: one pointer walk each.
             for (uint32_t c = 0; c < g.count; ++c)
                 mxfont::for_each_run_in_mask(g.columns[c], [&](int32_t begin, int32_t end) {
-                    Uint8* p = origin + c * Bpp + begin * pitch;
-                    for (int32_t row = begin; row < end; ++row, p += pitch) store<Bpp>(p, pixel);
+                    fill<Bpp>(origin + c * Bpp + begin * pitch, pitch, 1, end - begin, pixel);
                 });
             return;
         }
