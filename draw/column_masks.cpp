@@ -24,22 +24,30 @@ void column_masks_plain(int32_t* const* glyph, int32_t width, int32_t height, in
 
 #if defined(__x86_64__) || defined(__i386__)
 
+namespace {
+
+// Bits i..i+3 set where cells[i..i+3] equal the blank value in b.
+inline uint64_t equal4(const int32_t* cells, int32_t i, __m128i b) {
+    const __m128i e = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i)), b);
+    return static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(e))) << i;
+}
+
+// The drawn rows: those below `done` that are not blank, then the rest one by one.
+inline uint64_t drawn(const int32_t* cells, uint64_t equal, int32_t done, int32_t height, int32_t blank) {
+    return (~equal & below(done)) | plain_mask(cells, done, height, blank);
+}
+
+}  // namespace
+
 __attribute__((target("sse2"))) void column_masks_sse2(int32_t* const* glyph, int32_t width, int32_t height,
                                                         int32_t blank, uint64_t* masks) {
     const __m128i b = _mm_set1_epi32(blank);
     for (int32_t x = 0; x < width; ++x) {
         const int32_t* cells = glyph[x];
-        if (cells == nullptr) {
-            masks[x] = 0;
-            continue;
-        }
         uint64_t equal = 0;
         int32_t i = 0;
-        for (; i + 4 <= height; i += 4) {
-            const __m128i e = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i)), b);
-            equal |= static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(e))) << i;
-        }
-        masks[x] = (~equal & below(i)) | plain_mask(cells, i, height, blank);
+        for (; cells != nullptr && i + 4 <= height; i += 4) equal |= equal4(cells, i, b);
+        masks[x] = cells != nullptr ? drawn(cells, equal, i, height, blank) : 0;
     }
 }
 
@@ -48,23 +56,14 @@ __attribute__((target("avx2"))) void column_masks_avx2(int32_t* const* glyph, in
     const __m256i b = _mm256_set1_epi32(blank);
     for (int32_t x = 0; x < width; ++x) {
         const int32_t* cells = glyph[x];
-        if (cells == nullptr) {
-            masks[x] = 0;
-            continue;
-        }
         uint64_t equal = 0;
         int32_t i = 0;
-        for (; i + 8 <= height; i += 8) {
+        for (; cells != nullptr && i + 8 <= height; i += 8) {
             const __m256i e = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i)), b);
             equal |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(e)))) << i;
         }
-        if (i + 4 <= height) {
-            const __m128i e = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i)),
-                                              _mm256_castsi256_si128(b));
-            equal |= static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(e))) << i;
-            i += 4;
-        }
-        masks[x] = (~equal & below(i)) | plain_mask(cells, i, height, blank);
+        if (cells != nullptr && i + 4 <= height) equal |= equal4(cells, i, _mm256_castsi256_si128(b)), i += 4;
+        masks[x] = cells != nullptr ? drawn(cells, equal, i, height, blank) : 0;
     }
 }
 
