@@ -32,38 +32,49 @@ inline uint64_t equal4(const int32_t* cells, int32_t i, __m128i b) {
     return static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(e))) << i;
 }
 
-// The drawn rows: those below `done` that are not blank, then the rest one by one.
-inline uint64_t drawn(const int32_t* cells, uint64_t equal, int32_t done, int32_t height, int32_t blank) {
-    return (~equal & below(done)) | plain_mask(cells, done, height, blank);
-}
-
 }  // namespace
 
+// Columns of 4 cells or more are compared 4 at a time; a last part shorter
+// than 4 is compared as the 4 cells that end the column, which overlap
+// cells already compared and give the same bits for them.
 __attribute__((target("sse2"))) void column_masks_sse2(int32_t* const* glyph, int32_t width, int32_t height,
                                                         int32_t blank, uint64_t* masks) {
+    if (height < 4) return column_masks_plain(glyph, width, height, blank, masks);
     const __m128i b = _mm_set1_epi32(blank);
     for (int32_t x = 0; x < width; ++x) {
         const int32_t* cells = glyph[x];
+        if (cells == nullptr) {
+            masks[x] = 0;
+            continue;
+        }
         uint64_t equal = 0;
         int32_t i = 0;
-        for (; cells != nullptr && i + 4 <= height; i += 4) equal |= equal4(cells, i, b);
-        masks[x] = cells != nullptr ? drawn(cells, equal, i, height, blank) : 0;
+        for (; i + 4 <= height; i += 4) equal |= equal4(cells, i, b);
+        if (i < height) equal |= equal4(cells, height - 4, b);
+        masks[x] = ~equal & below(height);
     }
 }
 
+// The same with 8 cells at a time.
 __attribute__((target("avx2"))) void column_masks_avx2(int32_t* const* glyph, int32_t width, int32_t height,
                                                         int32_t blank, uint64_t* masks) {
+    if (height < 8) return column_masks_sse2(glyph, width, height, blank, masks);
     const __m256i b = _mm256_set1_epi32(blank);
+    auto equal8 = [&](const int32_t* cells, int32_t i) __attribute__((target("avx2"))) {
+        const __m256i e = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i)), b);
+        return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(e)))) << i;
+    };
     for (int32_t x = 0; x < width; ++x) {
         const int32_t* cells = glyph[x];
+        if (cells == nullptr) {
+            masks[x] = 0;
+            continue;
+        }
         uint64_t equal = 0;
         int32_t i = 0;
-        for (; cells != nullptr && i + 8 <= height; i += 8) {
-            const __m256i e = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i)), b);
-            equal |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(e)))) << i;
-        }
-        if (cells != nullptr && i + 4 <= height) equal |= equal4(cells, i, _mm256_castsi256_si128(b)), i += 4;
-        masks[x] = cells != nullptr ? drawn(cells, equal, i, height, blank) : 0;
+        for (; i + 8 <= height; i += 8) equal |= equal8(cells, i);
+        if (i < height) equal |= equal8(cells, height - 8);
+        masks[x] = ~equal & below(height);
     }
 }
 

@@ -45,6 +45,11 @@ template <int Bpp>
 struct DirectWriter {
     SDL_Surface* surface;
     Uint32 pixel;
+    ptrdiff_t row_offset[64];  // row i of a glyph lies i * pitch bytes below its top
+
+    DirectWriter(SDL_Surface* s, Uint32 p) : surface(s), pixel(p) {
+        for (int i = 0; i < 64; ++i) row_offset[i] = i * static_cast<ptrdiff_t>(s->pitch);
+    }
 
     void operator()(const PlacedGlyph& g) const {
         const int32_t w = surface->w, h = surface->h;
@@ -59,11 +64,10 @@ struct DirectWriter {
         // Wholly inside: no bounds tests per pixel.
         Uint8* origin = pixels + g.y * pitch + g.x * Bpp;
         if (g.columns != nullptr) {
-            // Each run of set bits is a run of rows: one pointer walk each.
-            for (uint32_t c = 0; c < g.count; ++c)
-                mxfont::for_each_run_in_mask(g.columns[c], [&](int32_t begin, int32_t end) {
-                    fill<Bpp>(origin + c * Bpp + begin * pitch, pitch, 1, end - begin, pixel);
-                });
+            for (uint32_t c = 0; c < g.count; ++c) {
+                Uint8* column = origin + c * Bpp;
+                for (uint64_t m = g.columns[c]; m != 0; m &= m - 1) store<Bpp>(column + row_offset[__builtin_ctzll(m)], pixel);
+            }
             return;
         }
         for (const InkRect* r = g.rects; r != g.rects + g.count; ++r)
@@ -89,10 +93,10 @@ void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint
     mxfont::TextLayout layout(font, w, h);
     if (!SDL_MUSTLOCK(surface)) {
         switch (surface->format->BytesPerPixel) {
-        case 1: return layout.walk(buffer.text, x, y, DirectWriter<1>{surface, color});
-        case 2: return layout.walk(buffer.text, x, y, DirectWriter<2>{surface, color});
-        case 3: return layout.walk(buffer.text, x, y, DirectWriter<3>{surface, color});
-        case 4: return layout.walk(buffer.text, x, y, DirectWriter<4>{surface, color});
+        case 1: return layout.walk(buffer.text, x, y, DirectWriter<1>(surface, color));
+        case 2: return layout.walk(buffer.text, x, y, DirectWriter<2>(surface, color));
+        case 3: return layout.walk(buffer.text, x, y, DirectWriter<3>(surface, color));
+        case 4: return layout.walk(buffer.text, x, y, DirectWriter<4>(surface, color));
         default: break;
         }
     }

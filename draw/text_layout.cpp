@@ -1,5 +1,7 @@
 #include "draw/text_layout.h"
 
+#include <algorithm>
+
 #include "draw/cell_runs.h"
 #include "draw/column_masks.h"
 
@@ -27,7 +29,8 @@ TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h)
     if (!drawable_) return;
     column_masks_fn_ = best_column_masks();
     if (column_masks_) {
-        columns_.reserve(static_cast<size_t>(font->width) * 32);
+        columns_capacity_ = static_cast<size_t>(font->width) * 32;
+        columns_.reset(new uint64_t[columns_capacity_]);
         return;
     }
     col_start_ = span_starts(font->width, glyph_w);
@@ -37,8 +40,13 @@ TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h)
 
 void TextLayout::build_columns(int32_t** glyph, GlyphInk& g) {
     const int32_t width = font_->width;
-    g.first = static_cast<uint32_t>(columns_.size());
-    columns_.resize(g.first + static_cast<size_t>(width));
+    g.first = static_cast<uint32_t>(columns_used_);
+    if (columns_used_ + static_cast<size_t>(width) > columns_capacity_) {
+        columns_capacity_ = 2 * (columns_used_ + static_cast<size_t>(width));
+        std::unique_ptr<uint64_t[]> grown(new uint64_t[columns_capacity_]);
+        std::copy(columns_.get(), columns_.get() + columns_used_, grown.get());
+        columns_ = std::move(grown);
+    }
     uint64_t* masks = &columns_[g.first];
     column_masks_fn_(glyph, width, font_->height, font_->blank, masks);
     uint64_t all = 0;
@@ -47,7 +55,7 @@ void TextLayout::build_columns(int32_t** glyph, GlyphInk& g) {
         if (masks[x] != 0) g.right = x;
     }
     g.count = static_cast<uint32_t>(g.right + 1);  // columns past the last drawn one are empty
-    columns_.resize(g.first + g.count);
+    columns_used_ += g.count;
     if (all != 0) g.bottom = 63 - __builtin_clzll(all);
 }
 

@@ -15,6 +15,7 @@
 #define MXFONT_DRAW_TEXT_LAYOUT_H
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "draw/column_masks.h"
@@ -57,9 +58,8 @@ public:
 
 private:
     struct GlyphInk {
-        uint32_t first = 0, count = 0;  // into columns_ or rects_
-        int32_t right = -1, bottom = -1;
-        bool built = false;
+        uint32_t first, count;  // into columns_ or rects_
+        int32_t right, bottom;
     };
 
     const GlyphInk& ink(unsigned code);
@@ -72,8 +72,10 @@ private:
     std::vector<int32_t> col_start_;  // font column X shows in [col_start_[X], col_start_[X + 1])
     std::vector<int32_t> row_start_;
     ColumnMasksFn column_masks_fn_ = nullptr;
-    std::vector<uint64_t> columns_;
+    std::unique_ptr<uint64_t[]> columns_;  // the first columns_used_ hold masks
+    size_t columns_capacity_ = 0, columns_used_ = 0;
     std::vector<InkRect> rects_;
+    bool built_[128] = {};  // glyphs_[c] is set only once built_[c]
     GlyphInk glyphs_[128];
 };
 
@@ -102,8 +104,9 @@ void TextLayout::walk(const char* text, int x, int y, Sink&& sink) {
 
 inline const TextLayout::GlyphInk& TextLayout::ink(unsigned code) {
     GlyphInk& g = glyphs_[code];
-    if (!g.built) {
-        g.built = true;
+    if (!built_[code]) {
+        built_[code] = true;
+        g = GlyphInk{0, 0, -1, -1};
         int32_t** glyph = font_->glyphs[code];
         if (glyph != nullptr) column_masks_ ? build_columns(glyph, g) : build_rects(glyph, g);
     }
