@@ -34,11 +34,14 @@ inline void store(Uint8* p, Uint32 pixel) {
     }
 }
 
-// Fills w x h pixels whose top-left pixel starts at p.
+// Fills w x h pixels whose top-left pixel starts at p, column by column:
+// rectangles are narrow and tall (a column's run of cells), so the inner
+// loop is the long one.
 template <int Bpp>
 inline void fill(Uint8* p, ptrdiff_t pitch, int32_t w, int32_t h, Uint32 pixel) {
-    for (int32_t row = 0; row < h; ++row, p += pitch)
-        for (int32_t col = 0; col < w; ++col) store<Bpp>(p + col * Bpp, pixel);
+    const ptrdiff_t height = h * pitch;
+    for (int32_t col = 0; col < w; ++col, p += Bpp)
+        for (ptrdiff_t row = 0; row < height; row += pitch) store<Bpp>(p + row, pixel);
 }
 
 template <int Bpp>

@@ -61,17 +61,29 @@ void TextLayout::build_columns(int32_t** glyph, GlyphInk& g) {
 
 void TextLayout::build_rects(int32_t** glyph, GlyphInk& g) {
     g.first = static_cast<uint32_t>(rects_.size());
+    const int32_t width = font_->width, height = font_->height;
     const int32_t* rows = row_start_.data();
-    for (int32_t x = 0; x < font_->width; ++x) {
+    auto emit = [&](int32_t x, int32_t y_begin, int32_t y_end) {
+        const int32_t y0 = rows[y_begin], y1 = rows[y_end];
+        if (y0 == y1) return;  // only rows that are never shown
         const int32_t x0 = col_start_[static_cast<size_t>(x)], x1 = col_start_[static_cast<size_t>(x) + 1];
-        if (x0 == x1 || glyph[x] == nullptr) continue;  // this column is never shown
-        for_each_run(glyph[x], font_->height, font_->blank, column_masks_fn_, [&](int32_t y_begin, int32_t y_end) {
-            const int32_t y0 = rows[y_begin], y1 = rows[y_end];
-            if (y0 == y1) return;  // only rows that are never shown
-            rects_.push_back(InkRect{x0, y0, x1, y1});
-            g.right = x1 - 1;
-            if (y1 - 1 > g.bottom) g.bottom = y1 - 1;
-        });
+        rects_.push_back(InkRect{x0, y0, x1, y1});
+        g.right = x1 - 1;
+        if (y1 - 1 > g.bottom) g.bottom = y1 - 1;
+    };
+    auto shown = [&](int32_t x) {  // some drawn column shows font column x
+        return col_start_[static_cast<size_t>(x)] != col_start_[static_cast<size_t>(x) + 1];
+    };
+    if (height <= 64) {
+        // All of the glyph's column masks in one pass, then their runs.
+        masks_.resize(static_cast<size_t>(width));
+        column_masks_fn_(glyph, width, height, font_->blank, masks_.data());
+        for (int32_t x = 0; x < width; ++x)
+            if (shown(x)) for_each_run_in_mask(masks_[static_cast<size_t>(x)], [&](int32_t b, int32_t e) { emit(x, b, e); });
+    } else {
+        for (int32_t x = 0; x < width; ++x)
+            if (shown(x) && glyph[x] != nullptr)
+                for_each_run(glyph[x], height, font_->blank, column_masks_fn_, [&](int32_t b, int32_t e) { emit(x, b, e); });
     }
     g.count = static_cast<uint32_t>(rects_.size()) - g.first;
 }

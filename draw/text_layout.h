@@ -74,6 +74,7 @@ private:
     ColumnMasksFn column_masks_fn_ = nullptr;
     std::unique_ptr<uint64_t[]> columns_;  // the first columns_used_ hold masks
     size_t columns_capacity_ = 0, columns_used_ = 0;
+    std::vector<uint64_t> masks_;  // one glyph's column masks while its rectangles are made
     std::vector<InkRect> rects_;
     bool built_[128] = {};  // glyphs_[c] is set only once built_[c]
     GlyphInk glyphs_[128];
