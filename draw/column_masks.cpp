@@ -8,78 +8,158 @@ namespace mxfont {
 
 namespace {
 
-inline uint64_t plain_mask(const int32_t* cells, int32_t from, int32_t count, int32_t blank) {
-    uint64_t mask = 0;
-    for (int32_t i = from; i < count; ++i) mask |= static_cast<uint64_t>(cells[i] != blank) << i;
-    return mask;
-}
-
 inline uint64_t below(int32_t bits) { return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1; }
+
+// Adds column x's mask to the extent without a branch: columns of thin
+// glyphs alternate between empty and drawn too irregularly to predict.
+inline void add_column(GlyphExtent& extent, int32_t x, uint64_t mask) {
+    extent.rows |= mask;
+    extent.right = mask != 0 ? x : extent.right;
+}
 
 }  // namespace
 
-void column_masks_plain(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank, uint64_t* masks) {
-    for (int32_t x = 0; x < width; ++x) masks[x] = glyph[x] != nullptr ? plain_mask(glyph[x], 0, height, blank) : 0;
+GlyphExtent column_masks_plain(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank,
+                               uint64_t* masks) {
+    GlyphExtent extent{0, -1};
+    for (int32_t x = 0; x < width; ++x) {
+        uint64_t mask = 0;
+        if (const int32_t* cells = glyph[x])
+            for (int32_t i = 0; i < height; ++i) mask |= static_cast<uint64_t>(cells[i] != blank) << i;
+        masks[x] = mask;
+        add_column(extent, x, mask);
+    }
+    return extent;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 
+// Columns are compared a block of cells at a time. A last part shorter than
+// a block is compared as the block that ends the column, which overlaps
+// cells already compared and gives the same bits for them, so no cell past
+// the column is ever read.
+
+__attribute__((target("sse2"))) GlyphExtent column_masks_sse2(int32_t* const* glyph, int32_t width,
+                                                               int32_t height, int32_t blank, uint64_t* masks) {
+    if (height < 4) return column_masks_plain(glyph, width, height, blank, masks);
+    const __m128i b = _mm_set1_epi32(blank);
+    auto equal4 = [&](const int32_t* cells, int32_t i) {  // bit i + k set where cell i + k is blank
+        const __m128i e = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i)), b);
+        return static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(e))) << i;
+    };
+    GlyphExtent extent{0, -1};
+    for (int32_t x = 0; x < width; ++x) {
+        uint64_t mask = 0;
+        if (const int32_t* cells = glyph[x]) {
+            uint64_t equal = 0;
+            int32_t i = 0;
+            for (; i + 4 <= height; i += 4) equal |= equal4(cells, i);
+            if (i < height) equal |= equal4(cells, height - 4);
+            mask = ~equal & below(height);
+        }
+        masks[x] = mask;
+        add_column(extent, x, mask);
+    }
+    return extent;
+}
+
 namespace {
 
-// Bits i..i+3 set where cells[i..i+3] equal the blank value in b.
-inline uint64_t equal4(const int32_t* cells, int32_t i, __m128i b) {
-    const __m128i e = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + i)), b);
-    return static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(e))) << i;
+// 8 cells at a time; the number of blocks per column is fixed at compile
+// time, so each column is straight-line code.
+template <int Blocks>
+__attribute__((target("avx2"))) GlyphExtent avx2_blocks(int32_t* const* glyph, int32_t width, int32_t height,
+                                                        int32_t blank, uint64_t* masks) {
+    const __m256i b = _mm256_set1_epi32(blank);
+    const int32_t last = height - 8;
+    const uint64_t rows = below(height);
+    GlyphExtent extent{0, -1};
+    for (int32_t x = 0; x < width; ++x) {
+        uint64_t mask = 0;
+        if (const int32_t* cells = glyph[x]) {
+            uint64_t equal = 0;
+            for (int k = 0; k < Blocks; ++k) {
+                const int32_t i = k + 1 < Blocks ? 8 * k : last;
+                const __m256i e =
+                    _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i)), b);
+                equal |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(e))))
+                         << i;
+            }
+            mask = ~equal & rows;
+        }
+        masks[x] = mask;
+        add_column(extent, x, mask);
+    }
+    return extent;
+}
+
+// 16 cells at a time, the compare giving the drawn rows directly. The
+// last block is loaded under a mask of the rows left, which reads no cell
+// past the column, so no overlap is needed and any height works.
+template <int Blocks>
+__attribute__((target("avx512f,avx512bw"))) GlyphExtent avx512_blocks(int32_t* const* glyph, int32_t width,
+                                                                       int32_t height, int32_t blank,
+                                                                       uint64_t* masks) {
+    const __m512i b = _mm512_set1_epi32(blank);
+    const __mmask16 tail = static_cast<__mmask16>(below(height - 16 * (Blocks - 1)));
+    GlyphExtent extent{0, -1};
+    for (int32_t x = 0; x < width; ++x) {
+        uint64_t mask = 0;
+        if (const int32_t* cells = glyph[x]) {
+            __mmask16 block[4] = {0, 0, 0, 0};
+            for (int k = 0; k + 1 < Blocks; ++k)
+                block[k] = _mm512_cmpneq_epi32_mask(_mm512_loadu_si512(cells + 16 * k), b);
+            const int32_t* rest = cells + 16 * (Blocks - 1);
+            block[Blocks - 1] = _mm512_mask_cmpneq_epi32_mask(tail, _mm512_maskz_loadu_epi32(tail, rest), b);
+            if (Blocks <= 2) {
+                mask = _cvtmask32_u32(_mm512_kunpackw(block[1], block[0]));
+            } else {
+                mask = _cvtmask64_u64(
+                    _mm512_kunpackd(_mm512_kunpackw(block[3], block[2]), _mm512_kunpackw(block[1], block[0])));
+            }
+        }
+        masks[x] = mask;
+        add_column(extent, x, mask);
+    }
+    return extent;
 }
 
 }  // namespace
 
-// Columns of 4 cells or more are compared 4 at a time; a last part shorter
-// than 4 is compared as the 4 cells that end the column, which overlap
-// cells already compared and give the same bits for them.
-__attribute__((target("sse2"))) void column_masks_sse2(int32_t* const* glyph, int32_t width, int32_t height,
-                                                        int32_t blank, uint64_t* masks) {
-    if (height < 4) return column_masks_plain(glyph, width, height, blank, masks);
-    const __m128i b = _mm_set1_epi32(blank);
-    for (int32_t x = 0; x < width; ++x) {
-        const int32_t* cells = glyph[x];
-        if (cells == nullptr) {
-            masks[x] = 0;
-            continue;
-        }
-        uint64_t equal = 0;
-        int32_t i = 0;
-        for (; i + 4 <= height; i += 4) equal |= equal4(cells, i, b);
-        if (i < height) equal |= equal4(cells, height - 4, b);
-        masks[x] = ~equal & below(height);
+__attribute__((target("avx2"))) GlyphExtent column_masks_avx2(int32_t* const* glyph, int32_t width,
+                                                               int32_t height, int32_t blank, uint64_t* masks) {
+    switch ((height + 7) / 8) {
+    case 0: return column_masks_sse2(glyph, width, height, blank, masks);
+    case 1: return height < 8 ? column_masks_sse2(glyph, width, height, blank, masks)
+                              : avx2_blocks<1>(glyph, width, height, blank, masks);
+    case 2: return avx2_blocks<2>(glyph, width, height, blank, masks);
+    case 3: return avx2_blocks<3>(glyph, width, height, blank, masks);
+    case 4: return avx2_blocks<4>(glyph, width, height, blank, masks);
+    case 5: return avx2_blocks<5>(glyph, width, height, blank, masks);
+    case 6: return avx2_blocks<6>(glyph, width, height, blank, masks);
+    case 7: return avx2_blocks<7>(glyph, width, height, blank, masks);
+    default: return avx2_blocks<8>(glyph, width, height, blank, masks);
     }
 }
 
-// The same with 8 cells at a time.
-__attribute__((target("avx2"))) void column_masks_avx2(int32_t* const* glyph, int32_t width, int32_t height,
-                                                        int32_t blank, uint64_t* masks) {
-    if (height < 8) return column_masks_sse2(glyph, width, height, blank, masks);
-    const __m256i b = _mm256_set1_epi32(blank);
-    auto equal8 = [&](const int32_t* cells, int32_t i) __attribute__((target("avx2"))) {
-        const __m256i e = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i)), b);
-        return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(e)))) << i;
-    };
-    for (int32_t x = 0; x < width; ++x) {
-        const int32_t* cells = glyph[x];
-        if (cells == nullptr) {
-            masks[x] = 0;
-            continue;
-        }
-        uint64_t equal = 0;
-        int32_t i = 0;
-        for (; i + 8 <= height; i += 8) equal |= equal8(cells, i);
-        if (i < height) equal |= equal8(cells, height - 8);
-        masks[x] = ~equal & below(height);
+__attribute__((target("avx512f,avx512bw"))) GlyphExtent column_masks_avx512(int32_t* const* glyph, int32_t width,
+                                                                             int32_t height, int32_t blank,
+                                                                             uint64_t* masks) {
+    switch ((height + 15) / 16) {
+    case 0: return column_masks_plain(glyph, width, height, blank, masks);
+    case 1: return avx512_blocks<1>(glyph, width, height, blank, masks);
+    case 2: return avx512_blocks<2>(glyph, width, height, blank, masks);
+    case 3: return avx512_blocks<3>(glyph, width, height, blank, masks);
+    default: return avx512_blocks<4>(glyph, width, height, blank, masks);
     }
 }
+
+bool has_avx512() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
 
 ColumnMasksFn best_column_masks() {
-    static const ColumnMasksFn best = __builtin_cpu_supports("avx2") ? column_masks_avx2 : column_masks_sse2;
+    static const ColumnMasksFn best = has_avx512()                     ? column_masks_avx512
+                                      : __builtin_cpu_supports("avx2") ? column_masks_avx2
+                                                                       : column_masks_sse2;
     return best;
 }
 

@@ -1,8 +1,8 @@
 // Internal: a glyph's columns as bit masks of drawn rows (heights <= 64).
 //
 // This is the per-call cost of every glyph a text uses, so it comes in
-// three forms: plain C++, SSE2 (every x86-64) and AVX2 (chosen at run time
-// when the processor has it). All give the same masks.
+// four forms: plain C++, SSE2 (every x86-64), and AVX2 and AVX-512 (chosen
+// at run time when the processor has them). All give the same masks.
 #ifndef MXFONT_DRAW_COLUMN_MASKS_H
 #define MXFONT_DRAW_COLUMN_MASKS_H
 
@@ -10,15 +10,30 @@
 
 namespace mxfont {
 
-// Sets masks[x], for x < width, to the drawn rows of column x (bit y set
-// when glyph[x][y] != blank; 0 for a missing column). height <= 64.
-using ColumnMasksFn = void (*)(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank,
-                               uint64_t* masks);
+// What a glyph's masks add up to: every row drawn in some column, and the
+// last column that draws anything (-1 when none does).
+struct GlyphExtent {
+    uint64_t rows;
+    int32_t right;
+};
 
-void column_masks_plain(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank, uint64_t* masks);
+// Sets masks[x], for x < width, to the drawn rows of column x (bit y set
+// when glyph[x][y] != blank; 0 for a missing column), and returns their
+// extent. height <= 64.
+using ColumnMasksFn = GlyphExtent (*)(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank,
+                                      uint64_t* masks);
+
+GlyphExtent column_masks_plain(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank,
+                               uint64_t* masks);
 #if defined(__x86_64__) || defined(__i386__)
-void column_masks_sse2(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank, uint64_t* masks);
-void column_masks_avx2(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank, uint64_t* masks);
+GlyphExtent column_masks_sse2(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank,
+                              uint64_t* masks);
+GlyphExtent column_masks_avx2(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank,
+                              uint64_t* masks);
+GlyphExtent column_masks_avx512(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank,
+                                uint64_t* masks);
+// Whether this processor runs column_masks_avx512 (AVX-512 F and BW).
+bool has_avx512();
 #endif
 
 // The fastest form this processor runs.

@@ -47,16 +47,11 @@ void TextLayout::build_columns(int32_t** glyph, GlyphInk& g) {
         std::copy(columns_.get(), columns_.get() + columns_used_, grown.get());
         columns_ = std::move(grown);
     }
-    uint64_t* masks = &columns_[g.first];
-    column_masks_fn_(glyph, width, font_->height, font_->blank, masks);
-    uint64_t all = 0;
-    for (int32_t x = 0; x < width; ++x) {
-        all |= masks[x];
-        if (masks[x] != 0) g.right = x;
-    }
+    const GlyphExtent extent = column_masks_fn_(glyph, width, font_->height, font_->blank, &columns_[g.first]);
+    g.right = extent.right;
     g.count = static_cast<uint32_t>(g.right + 1);  // columns past the last drawn one are empty
     columns_used_ += g.count;
-    if (all != 0) g.bottom = 63 - __builtin_clzll(all);
+    if (extent.rows != 0) g.bottom = 63 - __builtin_clzll(extent.rows);
 }
 
 void TextLayout::build_rects(int32_t** glyph, GlyphInk& g) {

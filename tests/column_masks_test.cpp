@@ -5,13 +5,14 @@
 
 #include "draw/column_masks.h"
 
-// Every form of the column masks, and the one chosen at run time, against
-// the plain loop, on random columns of every height up to 64.
+// Every form of the column masks and their extent, and the one chosen at
+// run time, against the plain loop, on random columns of every height up to 64.
 TEST(ColumnMasks, EveryFormGivesThePlainMasks) {
     std::vector<std::pair<const char*, mxfont::ColumnMasksFn>> forms = {{"best", mxfont::best_column_masks()}};
 #if defined(__x86_64__) || defined(__i386__)
     forms.push_back({"sse2", mxfont::column_masks_sse2});
     if (__builtin_cpu_supports("avx2")) forms.push_back({"avx2", mxfont::column_masks_avx2});
+    if (mxfont::has_avx512()) forms.push_back({"avx512", mxfont::column_masks_avx512});
 #endif
     std::mt19937 rng(11);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -26,13 +27,21 @@ TEST(ColumnMasks, EveryFormGivesThePlainMasks) {
             glyph.push_back(pick(0, 9) == 0 ? nullptr : column.data());
         }
         std::vector<uint64_t> want(static_cast<size_t>(width) + 1), got(want.size());
-        mxfont::column_masks_plain(glyph.data(), width, height, blank, want.data());
+        const mxfont::GlyphExtent extent = mxfont::column_masks_plain(glyph.data(), width, height, blank, want.data());
+        // The plain form's extent, from its masks.
+        uint64_t rows = 0;
+        int right = -1;
+        for (int x = 0; x < width; ++x) rows |= want[x], right = want[x] != 0 ? x : right;
+        ASSERT_EQ(extent.rows, rows);
+        ASSERT_EQ(extent.right, right);
         for (const auto& [name, fn] : forms) {
             std::fill(got.begin(), got.end(), 0xDEAD);
-            fn(glyph.data(), width, height, blank, got.data());
+            const mxfont::GlyphExtent e = fn(glyph.data(), width, height, blank, got.data());
             ASSERT_EQ(got.back(), 0xDEADu) << name << " wrote past the last column";
             got.back() = want.back();
             ASSERT_EQ(got, want) << name << ", width " << width << ", height " << height;
+            ASSERT_EQ(e.rows, rows) << name;
+            ASSERT_EQ(e.right, right) << name;
         }
     }
 }
