@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,15 @@ struct Surface {
     ~Surface() { SDL_FreeSurface(s); }
     void clear() { SDL_FillRect(s, nullptr, 0); }
 };
+
+// One surface per size and depth, shared by every case that draws on it, so
+// that a case and its floor store into the very same memory.
+SDL_Surface* shared_surface(int w, int h, int bits) {
+    static std::map<std::tuple<int, int, int>, std::unique_ptr<Surface>> surfaces;
+    auto& s = surfaces[{w, h, bits}];
+    if (!s) s = std::make_unique<Surface>(w, h, bits);
+    return s->s;
+}
 
 SDL_Font g_font;
 std::string g_long_text;  // the message ten times: thirty lines
@@ -105,25 +117,23 @@ bool same_picture(int bits, const PrintCase& c, const std::vector<size_t>& offse
 
 void register_print(const std::string& name, int bits, PrintCase c, const std::string& vs) {
     benchmark::RegisterBenchmark((name + "/" + std::to_string(bits)).c_str(), [=](benchmark::State& state) {
-        Surface s(640, c.surface_h, bits);
-        s.clear();
+        SDL_Surface* s = shared_surface(640, c.surface_h, bits);
         const int scale = c.scale == 0 ? 1 : c.scale;
-        const auto offsets = pixel_offsets(s.s, c.text, scale * g_font.width, scale * g_font.height);
+        const auto offsets = pixel_offsets(s, c.text, scale * g_font.width, scale * g_font.height);
         if (!same_picture(bits, c, offsets)) return state.SkipWithError("picture differs from the floor's");
         for (auto _ : state) {
-            print(s.s, c, 0x123456);
+            print(s, c, 0x123456);
             benchmark::ClobberMemory();
         }
         state.counters["pixels"] = static_cast<double>(offsets.size());
         state.SetLabel(vs);
     });
     benchmark::RegisterBenchmark(("floor_" + name + "/" + std::to_string(bits)).c_str(), [=](benchmark::State& state) {
-        Surface s(640, c.surface_h, bits);
-        s.clear();
+        SDL_Surface* s = shared_surface(640, c.surface_h, bits);
         const int scale = c.scale == 0 ? 1 : c.scale;
-        const auto offsets = pixel_offsets(s.s, c.text, scale * g_font.width, scale * g_font.height);
+        const auto offsets = pixel_offsets(s, c.text, scale * g_font.width, scale * g_font.height);
         for (auto _ : state) {
-            floor_store(s.s, offsets, 0x123456);
+            floor_store(s, offsets, 0x123456);
             benchmark::ClobberMemory();
         }
         state.counters["pixels"] = static_cast<double>(offsets.size());
@@ -147,11 +157,10 @@ void register_peers() {
     struct Gfx { const char* name; const void* data; int w, h; };
     for (Gfx g : {Gfx{"sdl_gfx_8x8/32", nullptr, 8, 8}, Gfx{"sdl_gfx_20x25/32", gfx_font.data(), 20, 25}})
         benchmark::RegisterBenchmark(g.name, [g](benchmark::State& state) {
-            Surface s(640, 480, 32);
-            s.clear();
+            SDL_Surface* s = shared_surface(640, 480, 32);
             gfxPrimitivesSetFont(g.data, static_cast<Uint32>(g.w), static_cast<Uint32>(g.h));
             for (auto _ : state) {
-                for (int i = 0; i < 3; ++i) stringRGBA(s.s, 0, static_cast<Sint16>(i * g.h), kLines[i], 0x12, 0x34, 0x56, 255);
+                for (int i = 0; i < 3; ++i) stringRGBA(s, 0, static_cast<Sint16>(i * g.h), kLines[i], 0x12, 0x34, 0x56, 255);
                 benchmark::ClobberMemory();
             }
             state.SetLabel("print/32");
@@ -162,7 +171,7 @@ void register_peers() {
     for (bool cached : {false, true})
         benchmark::RegisterBenchmark(cached ? "sdl_ttf_blit_cached/32" : "sdl_ttf_render_blit/32",
                                      [cached](benchmark::State& state) {
-            Surface s(640, 480, 32);
+            SDL_Surface* s = shared_surface(640, 480, 32);
             TTF_Font* font = TTF_OpenFont(MXFONT_LIBERATION, 20);
             if (font == nullptr) return state.SkipWithError("no Liberation Sans");
             const SDL_Color color{0x12, 0x34, 0x56, 0};
@@ -172,7 +181,7 @@ void register_peers() {
                 for (int i = 0; i < 3; ++i) {
                     SDL_Surface* line = cached ? lines[i] : TTF_RenderText_Solid(font, kLines[i], color);
                     SDL_Rect at{0, static_cast<Sint16>(i * TTF_FontLineSkip(font)), 0, 0};
-                    SDL_BlitSurface(line, nullptr, s.s, &at);
+                    SDL_BlitSurface(line, nullptr, s, &at);
                     if (!cached) SDL_FreeSurface(line);
                 }
             }
@@ -207,22 +216,22 @@ void register_reads(const std::string& big_path) {
 
 void register_frame() {
     benchmark::RegisterBenchmark("demo_frame/32", [](benchmark::State& state) {
-        Surface s(640, 480, 32);
+        SDL_Surface* s = shared_surface(640, 480, 32);
         for (auto _ : state) {
             SDL_Rect all{0, 0, 640, 480};
-            SDL_FillRect(s.s, &all, 0);
+            SDL_FillRect(s, &all, 0);
             const Uint8 b = static_cast<Uint8>(std::rand() % 255), g = static_cast<Uint8>(std::rand() % 255),
                         r = static_cast<Uint8>(std::rand() % 255);
-            SDL_PrintText(s.s, &g_font, 0, 0, SDL_MapRGB(s.s->format, r, g, b), "%s", kMessage);
+            SDL_PrintText(s, &g_font, 0, 0, SDL_MapRGB(s->format, r, g, b), "%s", kMessage);
             benchmark::ClobberMemory();
         }
         state.SetLabel("fill_only/32");
     });
     benchmark::RegisterBenchmark("fill_only/32", [](benchmark::State& state) {
-        Surface s(640, 480, 32);
+        SDL_Surface* s = shared_surface(640, 480, 32);
         for (auto _ : state) {
             SDL_Rect all{0, 0, 640, 480};
-            SDL_FillRect(s.s, &all, 0);
+            SDL_FillRect(s, &all, 0);
             benchmark::ClobberMemory();
         }
     });

@@ -28,11 +28,7 @@ TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h)
       column_masks_(glyph_w == font->width && glyph_h == font->height && font->height <= 64) {
     if (!drawable_) return;
     column_masks_fn_ = best_column_masks();
-    if (column_masks_) {
-        columns_capacity_ = static_cast<size_t>(font->width) * 32;
-        columns_.reset(new uint64_t[columns_capacity_]);
-        return;
-    }
+    if (column_masks_) return;
     col_start_ = span_starts(font->width, glyph_w);
     row_start_ = span_starts(font->height, glyph_h);
     rects_.reserve(512);
@@ -44,8 +40,9 @@ void TextLayout::build_columns(int32_t** glyph, GlyphInk& g) {
     if (columns_used_ + static_cast<size_t>(width) > columns_capacity_) {
         columns_capacity_ = 2 * (columns_used_ + static_cast<size_t>(width));
         std::unique_ptr<uint64_t[]> grown(new uint64_t[columns_capacity_]);
-        std::copy(columns_.get(), columns_.get() + columns_used_, grown.get());
-        columns_ = std::move(grown);
+        std::copy(columns_, columns_ + columns_used_, grown.get());
+        heap_columns_ = std::move(grown);
+        columns_ = heap_columns_.get();
     }
     const GlyphExtent extent = column_masks_fn_(glyph, width, font_->height, font_->blank, &columns_[g.first]);
     g.right = extent.right;

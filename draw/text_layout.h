@@ -50,6 +50,8 @@ public:
     // Glyphs drawn glyph_w x glyph_h pixels; pass the font's own size for
     // unscaled text.
     TextLayout(const SDL_Font* font, int glyph_w, int glyph_h);
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
 
     // Walks the text from (x, y) and hands every glyph that draws anything
     // to sink(const PlacedGlyph&), in order.
@@ -72,8 +74,12 @@ private:
     std::vector<int32_t> col_start_;  // font column X shows in [col_start_[X], col_start_[X + 1])
     std::vector<int32_t> row_start_;
     ColumnMasksFn column_masks_fn_ = nullptr;
-    std::unique_ptr<uint64_t[]> columns_;  // the first columns_used_ hold masks
-    size_t columns_capacity_ = 0, columns_used_ = 0;
+    // Column masks: the first columns_used_ hold masks. Texts of up to 50
+    // distinct glyphs of 20 columns fit the inline room; more go to the heap.
+    uint64_t inline_columns_[1024];
+    std::unique_ptr<uint64_t[]> heap_columns_;
+    uint64_t* columns_ = inline_columns_;
+    size_t columns_capacity_ = 1024, columns_used_ = 0;
     std::vector<uint64_t> masks_;  // one glyph's column masks while its rectangles are made
     std::vector<InkRect> rects_;
     bool built_[128] = {};  // glyphs_[c] is set only once built_[c]

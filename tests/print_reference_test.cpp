@@ -53,9 +53,12 @@ TEST(PrintReference, RandomFontsTextsAndSizesMatchTheStraightforwardWalk) {
     SDL_Font font;
     SDL_zero(&font);
     for (int round = 0; round < 300; ++round) {
-        // Every tenth font is taller than 64 rows, which is laid out differently.
-        const bool tall = round % 10 == 0;
-        const int fw = pick(0, 9), fh = tall ? pick(60, 140) : pick(0, 9), blank = pick(-1, 1);
+        // Every tenth font is taller than 64 rows, which is laid out
+        // differently; every tenth another is wide and gets a long text of
+        // many distinct glyphs, more than the layout keeps without the heap.
+        const bool tall = round % 10 == 0, wide = round % 10 == 5;
+        const int fw = wide ? pick(60, 120) : pick(0, 9), fh = tall ? pick(60, 140) : pick(0, 9);
+        const int blank = pick(-1, 1);
         SDL_init_font(&font, fw, fh, 0);
         font.blank = blank;
         const int density = pick(0, 100);
@@ -64,7 +67,8 @@ TEST(PrintReference, RandomFontsTextsAndSizesMatchTheStraightforwardWalk) {
                 for (int y = 0; y < fh; ++y) glyph[x][y] = pick(0, 99) < density ? blank + pick(1, 2) : blank;
         std::string text;
         for (int n = pick(0, 12); n > 0; --n) text += alphabet[static_cast<size_t>(pick(0, 11))];
-        const int sw = pick(1, 40), sh = tall ? pick(1, 160) : pick(1, 40);
+        for (int n = wide ? 60 : 0; n > 0; --n) text += static_cast<char>(pick(1, 127));
+        const int sw = wide ? pick(100, 400) : pick(1, 40), sh = tall ? pick(1, 160) : pick(1, 40);
         const int x = pick(-20, sw + 5), y = pick(-20, sh + 5);
         const bool sized = pick(0, 1) == 1;
         const int gw = sized ? pick(-2, 25) : fw, gh = sized ? pick(-2, tall ? 200 : 25) : fh;
