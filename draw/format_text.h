@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace mxfont {
 
@@ -12,8 +13,26 @@ struct TextBuffer {
     char text[5000];
 };
 
-// Formats into the buffer; a formatting error leaves it empty.
+// Formats into the buffer; a formatting error leaves it empty. The two
+// commonest formats give their text without printf's machinery, which
+// costs as much as drawing a few glyphs: a format without conversions is
+// its own text, and "%s" is its argument.
 inline void format_text(TextBuffer& out, const char* fmt, va_list args) {
+    const char* text = nullptr;
+    if (std::strchr(fmt, '%') == nullptr) {
+        text = fmt;
+    } else if (std::strcmp(fmt, "%s") == 0) {
+        va_list copy;
+        va_copy(copy, args);
+        text = va_arg(copy, const char*);
+        va_end(copy);
+    }
+    if (text != nullptr) {
+        const size_t n = strnlen(text, sizeof out.text - 1);
+        std::memcpy(out.text, text, n);
+        out.text[n] = '\0';
+        return;
+    }
     if (std::vsnprintf(out.text, sizeof out.text, fmt, args) < 0) out.text[0] = '\0';
 }
 
