@@ -7,6 +7,8 @@
 #include <png.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <sstream>
 
@@ -103,6 +105,8 @@ struct FidelityCase {
     int size;
 };
 
+void PrintTo(const FidelityCase& c, std::ostream* os) { *os << c.path << " at " << c.size << " px"; }
+
 class Fidelity : public ::testing::TestWithParam<FidelityCase> {};
 
 // Every glyph equals FreeType's monochrome bitmap, placed on the shared
@@ -191,7 +195,16 @@ INSTANTIATE_TEST_SUITE_P(Fonts, Fidelity,
                          ::testing::Values(FidelityCase{"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 12},
                                            FidelityCase{"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 20},
                                            FidelityCase{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 14},
-                                           FidelityCase{"/usr/share/fonts/X11/misc/6x13.pcf.gz", 13}));
+                                           FidelityCase{"/usr/share/fonts/X11/misc/6x13.pcf.gz", 13}),
+                         [](const ::testing::TestParamInfo<FidelityCase>& info) {
+                             // The font file's base name and the pixel size, as a test name.
+                             std::string name = info.param.path;
+                             name = name.substr(name.rfind('/') + 1);
+                             name = name.substr(0, name.find('.')) + "_" + std::to_string(info.param.size);
+                             std::replace_if(
+                                 name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             return name;
+                         });
 
 namespace {
 
