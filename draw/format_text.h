@@ -24,7 +24,7 @@ inline void format_text(TextBuffer& out, const char* fmt, va_list args) {
     } else if (std::strcmp(fmt, "%s") == 0) {
         va_list copy;
         va_copy(copy, args);
-        text = va_arg(copy, const char*);
+        text = va_arg(copy, const char*);  // a null argument is left to vsnprintf
         va_end(copy);
     }
     if (text != nullptr) {
