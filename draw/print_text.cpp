@@ -1,10 +1,11 @@
 // Printing: the layout walk's glyphs turned into stored pixels.
 //
 // Surfaces that can be written directly (no lock needed, 1 to 4 bytes per
-// pixel) are filled run by run (column masks) or rectangle by rectangle,
-// with the pixel size fixed at compile time and without per-pixel bounds
-// tests for glyphs that lie wholly inside. Every other surface gets SDL_SetPixel for each drawn pixel
-// that lies on it, so the lock is taken around each pixel.
+// pixel) are filled bit by bit of the column masks or rectangle by
+// rectangle, with the pixel size fixed at compile time and without
+// per-pixel bounds tests for glyphs that lie wholly inside. Every other
+// surface gets SDL_SetPixel for each drawn pixel that lies on it, so the
+// lock is taken around each pixel.
 #include <cstdarg>
 #include <cstring>
 
@@ -48,11 +49,8 @@ template <int Bpp>
 struct DirectWriter {
     SDL_Surface* surface;
     Uint32 pixel;
-    ptrdiff_t row_offset[64];  // row i of a glyph lies i * pitch bytes below its top
 
-    DirectWriter(SDL_Surface* s, Uint32 p) : surface(s), pixel(p) {
-        for (int i = 0; i < 64; ++i) row_offset[i] = i * static_cast<ptrdiff_t>(s->pitch);
-    }
+    DirectWriter(SDL_Surface* s, Uint32 p) : surface(s), pixel(p) {}
 
     void operator()(const PlacedGlyph& g) const {
         const int32_t w = surface->w, h = surface->h;
@@ -69,7 +67,14 @@ struct DirectWriter {
         if (g.columns != nullptr) {
             for (uint32_t c = 0; c < g.count; ++c) {
                 Uint8* column = origin + c * Bpp;
-                for (uint64_t m = g.columns[c]; m != 0; m &= m - 1) store<Bpp>(column + row_offset[__builtin_ctzll(m)], pixel);
+                // The row's offset is multiplied out, not looked up: a load
+                // here can wait on the stores before it whenever its address
+                // matches one of theirs within a page, which cost up to a
+                // quarter of the time, depending on where the stack lay.
+                for (uint64_t m = g.columns[c]; m != 0; m &= m - 1) {
+                    const ptrdiff_t row = static_cast<unsigned>(__builtin_ctzll(m));
+                    store<Bpp>(column + row * pitch, pixel);
+                }
             }
             return;
         }
