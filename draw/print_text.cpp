@@ -70,7 +70,7 @@ struct DirectWriter {
                 // The row's offset is multiplied out, not looked up: a load
                 // here can wait on the stores before it whenever its address
                 // matches one of theirs within a page, which cost up to a
-                // quarter of the time, depending on where the stack lay.
+                // fifth of the time, depending on where the stack lay.
                 for (uint64_t m = g.columns[c]; m != 0; m &= m - 1) {
                     const ptrdiff_t row = static_cast<unsigned>(__builtin_ctzll(m));
                     store<Bpp>(column + row * pitch, pixel);
