@@ -154,7 +154,10 @@ __attribute__((target("avx512f,avx512bw"))) GlyphExtent column_masks_avx512(int3
     }
 }
 
-bool has_avx512() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
+bool has_avx512() {
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl");
+}
 
 ColumnMasksFn best_column_masks() {
     static const ColumnMasksFn best = has_avx512()                     ? column_masks_avx512

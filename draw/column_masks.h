@@ -32,7 +32,8 @@ GlyphExtent column_masks_avx2(int32_t* const* glyph, int32_t width, int32_t heig
                               uint64_t* masks);
 GlyphExtent column_masks_avx512(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank,
                                 uint64_t* masks);
-// Whether this processor runs column_masks_avx512 (AVX-512 F and BW).
+// Whether this processor has AVX-512 F, BW and VL, which the AVX-512 forms
+// (here and for row masks) need.
 bool has_avx512();
 #endif
 

@@ -1,21 +1,23 @@
 // Printing: the layout walk's glyphs turned into stored pixels.
 //
 // Surfaces that can be written directly (no lock needed, 1 to 4 bytes per
-// pixel) are filled bit by bit of the column masks or rectangle by
-// rectangle, with the pixel size fixed at compile time and without
-// per-pixel bounds tests for glyphs that lie wholly inside. Every other
-// surface gets SDL_SetPixel for each drawn pixel that lies on it, so the
-// lock is taken around each pixel.
+// pixel) are filled with masked vector stores row by row of the row masks
+// (where the processor has them), bit by bit of the column masks, or rectangle by rectangle, with the pixel size
+// fixed at compile time and without per-pixel bounds tests for glyphs that
+// lie wholly inside. Every other surface gets SDL_SetPixel for each drawn
+// pixel that lies on it, so the lock is taken around each pixel.
 #include <cstdarg>
 #include <cstring>
 
 #include "draw/cell_runs.h"
 #include "draw/draw.h"
 #include "draw/format_text.h"
+#include "draw/row_stores.h"
 #include "draw/text_layout.h"
 
 namespace {
 
+using mxfont::InkForm;
 using mxfont::InkRect;
 using mxfont::PlacedGlyph;
 
@@ -64,7 +66,10 @@ struct DirectWriter {
         }
         // Wholly inside: no bounds tests per pixel.
         Uint8* origin = pixels + g.y * pitch + g.x * Bpp;
-        if (g.columns != nullptr) {
+        if (g.form == InkForm::rows) {
+            return mxfont::store_rows<Bpp>(origin, pitch, g.rows, g.top, g.bottom, g.right, pixel);
+        }
+        if (g.form == InkForm::columns) {
             for (uint32_t c = 0; c < g.count; ++c) {
                 Uint8* column = origin + c * Bpp;
                 // The row's offset is multiplied out, not looked up: a load
@@ -98,9 +103,11 @@ void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint
           const char* fmt, va_list args) {
     mxfont::TextBuffer buffer;
     mxfont::format_text(buffer, fmt, args);
-    mxfont::TextLayout layout(font, w, h);
-    if (!SDL_MUSTLOCK(surface)) {
-        switch (surface->format->BytesPerPixel) {
+    const bool direct = !SDL_MUSTLOCK(surface);
+    const int bpp = surface->format->BytesPerPixel;
+    mxfont::TextLayout layout(font, w, h, direct && mxfont::row_drawing());
+    if (direct) {
+        switch (bpp) {
         case 1: return layout.walk(buffer.text, x, y, DirectWriter<1>(surface, color));
         case 2: return layout.walk(buffer.text, x, y, DirectWriter<2>(surface, color));
         case 3: return layout.walk(buffer.text, x, y, DirectWriter<3>(surface, color));

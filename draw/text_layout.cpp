@@ -22,33 +22,49 @@ std::vector<int32_t> span_starts(int32_t cells, int32_t drawn) {
 
 }  // namespace
 
-TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h)
+namespace {
+
+InkForm form_for(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows) {
+    if (glyph_w != font->width || glyph_h != font->height || font->height > 64) return InkForm::rects;
+    return want_rows && font->width <= kRowMaskColumns ? InkForm::rows : InkForm::columns;
+}
+
+}  // namespace
+
+TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows)
     : font_(font),
       drawable_(font->width > 0 && font->height > 0 && glyph_w > 0 && glyph_h > 0),
-      column_masks_(glyph_w == font->width && glyph_h == font->height && font->height <= 64) {
+      form_(form_for(font, glyph_w, glyph_h, want_rows)) {
     if (!drawable_) return;
     column_masks_fn_ = best_column_masks();
-    if (column_masks_) return;
+    if (form_ != InkForm::rects) return;
     col_start_ = span_starts(font->width, glyph_w);
     row_start_ = span_starts(font->height, glyph_h);
     rects_.reserve(512);
 }
 
 void TextLayout::build_columns(int32_t** glyph, GlyphInk& g) {
-    const int32_t width = font_->width;
-    g.first = static_cast<uint32_t>(columns_used_);
-    if (columns_used_ + static_cast<size_t>(width) > columns_capacity_) {
-        columns_capacity_ = 2 * (columns_used_ + static_cast<size_t>(width));
-        std::unique_ptr<uint64_t[]> grown(new uint64_t[columns_capacity_]);
-        std::copy(columns_, columns_ + columns_used_, grown.get());
-        heap_columns_ = std::move(grown);
-        columns_ = heap_columns_.get();
-    }
-    const GlyphExtent extent = column_masks_fn_(glyph, width, font_->height, font_->blank, &columns_[g.first]);
+    g.first = static_cast<uint32_t>(columns_.used());
+    const GlyphExtent extent =
+        column_masks_fn_(glyph, font_->width, font_->height, font_->blank, columns_.room(font_->width));
     g.right = extent.right;
     g.count = static_cast<uint32_t>(g.right + 1);  // columns past the last drawn one are empty
-    columns_used_ += g.count;
-    if (extent.rows != 0) g.bottom = 63 - __builtin_clzll(extent.rows);
+    columns_.use(g.count);
+    if (extent.rows != 0) {
+        g.top = __builtin_ctzll(extent.rows);
+        g.bottom = 63 - __builtin_clzll(extent.rows);
+    }
+}
+
+void TextLayout::build_rows(int32_t** glyph, GlyphInk& g) {
+    g.first = static_cast<uint32_t>(rows_.used());
+    const GlyphExtent extent = row_masks(glyph, font_->width, font_->height, font_->blank, rows_.room(font_->height));
+    g.right = extent.right;
+    if (extent.rows == 0) return;
+    g.top = __builtin_ctzll(extent.rows);
+    g.bottom = 63 - __builtin_clzll(extent.rows);
+    g.count = static_cast<uint32_t>(g.bottom + 1);  // rows past the deepest drawn one are empty
+    rows_.use(g.count);
 }
 
 void TextLayout::build_rects(int32_t** glyph, GlyphInk& g) {
@@ -60,6 +76,7 @@ void TextLayout::build_rects(int32_t** glyph, GlyphInk& g) {
         if (y0 == y1) return;  // only rows that are never shown
         const int32_t x0 = col_start_[static_cast<size_t>(x)], x1 = col_start_[static_cast<size_t>(x) + 1];
         rects_.push_back(InkRect{x0, y0, x1, y1});
+        if (g.bottom < 0 || y0 < g.top) g.top = y0;
         g.right = x1 - 1;
         if (y1 - 1 > g.bottom) g.bottom = y1 - 1;
     };
@@ -68,10 +85,10 @@ void TextLayout::build_rects(int32_t** glyph, GlyphInk& g) {
     };
     if (height <= 64) {
         // All of the glyph's column masks in one pass, then their runs.
-        masks_.resize(static_cast<size_t>(width));
-        column_masks_fn_(glyph, width, height, font_->blank, masks_.data());
+        glyph_masks_.resize(static_cast<size_t>(width));
+        column_masks_fn_(glyph, width, height, font_->blank, glyph_masks_.data());
         for (int32_t x = 0; x < width; ++x)
-            if (shown(x)) for_each_run_in_mask(masks_[static_cast<size_t>(x)], [&](int32_t b, int32_t e) { emit(x, b, e); });
+            if (shown(x)) for_each_run_in_mask(glyph_masks_[static_cast<size_t>(x)], [&](int32_t b, int32_t e) { emit(x, b, e); });
     } else {
         for (int32_t x = 0; x < width; ++x)
             if (shown(x) && glyph[x] != nullptr)

@@ -3,7 +3,8 @@
 // Each glyph that a call uses is read once per call into a compact form of
 // its drawn pixels:
 // - at the font's own size, with glyphs of at most 64 rows, one bit mask of
-//   drawn rows per column;
+//   drawn rows per column, or, when the caller asks for it and glyphs have
+//   at most 32 columns, one bit mask of drawn columns per row;
 // - otherwise (scaled, or taller glyphs), rectangles of glyph-local pixels:
 //   each vertical run of drawn cells in a font column becomes the block of
 //   drawn columns and rows that show it. Drawn column j shows font column
@@ -14,11 +15,14 @@
 #ifndef MXFONT_DRAW_TEXT_LAYOUT_H
 #define MXFONT_DRAW_TEXT_LAYOUT_H
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "draw/column_masks.h"
+#include "draw/row_masks.h"
 #include "font/font.h"
 
 namespace mxfont {
@@ -28,16 +32,53 @@ struct InkRect {
     int32_t x0, y0, x1, y1;
 };
 
-// One glyph placed by the walk: its top-left corner and what it draws,
-// either as column masks (columns != nullptr: bit i of columns[j] is the
-// pixel (j, i)) or as rectangles. right and bottom are the last drawn
-// column and the deepest drawn row.
+enum class InkForm : uint8_t { columns, rows, rects };
+
+// One glyph placed by the walk: its top-left corner and what it draws, as
+//   columns: bit i of columns[j] is the pixel (j, i), for j < count;
+//   rows:    bit j of rows[i] is the pixel (j, i), for i < count;
+//   rects:   rectangles rects[0 .. count).
+// The pointers of the other forms are null. top, right and bottom are the
+// first and last drawn row and the last drawn column.
 struct PlacedGlyph {
     int64_t x, y;
+    InkForm form;
     const uint64_t* columns;
+    const uint32_t* rows;
     const InkRect* rects;
-    uint32_t count;  // columns or rectangles
-    int32_t right, bottom;
+    uint32_t count;
+    int32_t top, right, bottom;
+};
+
+// Masks of the glyphs built so far: inline room for Inline masks, which
+// keeps typical texts off the heap, then heap room as needed.
+template <class Mask, size_t Inline>
+class MaskBuffer {
+public:
+    MaskBuffer() = default;
+    MaskBuffer(const MaskBuffer&) = delete;
+    MaskBuffer& operator=(const MaskBuffer&) = delete;
+
+    // Room for count more masks after the used ones.
+    Mask* room(size_t count) {
+        if (used_ + count > capacity_) {
+            capacity_ = 2 * (used_ + count);
+            std::unique_ptr<Mask[]> grown(new Mask[capacity_]);
+            std::copy(data_, data_ + used_, grown.get());
+            heap_ = std::move(grown);
+            data_ = heap_.get();
+        }
+        return data_ + used_;
+    }
+    void use(size_t count) { used_ += count; }
+    size_t used() const { return used_; }
+    const Mask* at(size_t first) const { return data_ + first; }
+
+private:
+    Mask inline_[Inline];
+    std::unique_ptr<Mask[]> heap_;
+    Mask* data_ = inline_;
+    size_t capacity_ = Inline, used_ = 0;
 };
 
 // Calls at(x, y) for every drawn pixel of the glyph that lies inside a
@@ -48,8 +89,9 @@ void for_each_visible_pixel(const PlacedGlyph& g, int32_t w, int32_t h, At&& at)
 class TextLayout {
 public:
     // Glyphs drawn glyph_w x glyph_h pixels; pass the font's own size for
-    // unscaled text.
-    TextLayout(const SDL_Font* font, int glyph_w, int glyph_h);
+    // unscaled text. With want_rows, glyphs that can be are kept as row
+    // masks.
+    TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows = false);
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;
 
@@ -60,27 +102,25 @@ public:
 
 private:
     struct GlyphInk {
-        uint32_t first, count;  // into columns_ or rects_
-        int32_t right, bottom;
+        uint32_t first, count;  // into columns_, rows_ or rects_
+        int32_t top, right, bottom;
     };
 
     const GlyphInk& ink(unsigned code);
     void build_columns(int32_t** glyph, GlyphInk& ink);
+    void build_rows(int32_t** glyph, GlyphInk& ink);
     void build_rects(int32_t** glyph, GlyphInk& ink);
 
     const SDL_Font* font_;
     bool drawable_;
-    bool column_masks_;  // glyphs kept as column masks, else as rectangles
+    InkForm form_;
     std::vector<int32_t> col_start_;  // font column X shows in [col_start_[X], col_start_[X + 1])
     std::vector<int32_t> row_start_;
     ColumnMasksFn column_masks_fn_ = nullptr;
-    // Column masks: the first columns_used_ hold masks. Texts of up to 50
-    // distinct glyphs of 20 columns fit the inline room; more go to the heap.
-    uint64_t inline_columns_[1024];
-    std::unique_ptr<uint64_t[]> heap_columns_;
-    uint64_t* columns_ = inline_columns_;
-    size_t columns_capacity_ = 1024, columns_used_ = 0;
-    std::vector<uint64_t> masks_;  // one glyph's column masks while its rectangles are made
+    // Texts of up to 50 distinct glyphs of 20 columns or rows fit inline.
+    MaskBuffer<uint64_t, 1024> columns_;
+    MaskBuffer<uint32_t, 1024> rows_;
+    std::vector<uint64_t> glyph_masks_;  // one glyph's column masks while its rectangles are made
     std::vector<InkRect> rects_;
     bool built_[128] = {};  // glyphs_[c] is set only once built_[c]
     GlyphInk glyphs_[128];
@@ -100,8 +140,10 @@ void TextLayout::walk(const char* text, int x, int y, Sink&& sink) {
         if (*p >= 128) continue;  // no glyph: nothing drawn, the pen stays
         const GlyphInk& g = ink(*p);
         if (g.right >= 0) {
-            sink(PlacedGlyph{pen_x, pen_y, column_masks_ ? &columns_[g.first] : nullptr,
-                             column_masks_ ? nullptr : &rects_[g.first], g.count, g.right, g.bottom});
+            sink(PlacedGlyph{pen_x, pen_y, form_, form_ == InkForm::columns ? columns_.at(g.first) : nullptr,
+                             form_ == InkForm::rows ? rows_.at(g.first) : nullptr,
+                             form_ == InkForm::rects ? &rects_[g.first] : nullptr, g.count, g.top, g.right,
+                             g.bottom});
             advance = g.right;
             if (g.bottom > line_step) line_step = g.bottom;
         }
@@ -113,28 +155,46 @@ inline const TextLayout::GlyphInk& TextLayout::ink(unsigned code) {
     GlyphInk& g = glyphs_[code];
     if (!built_[code]) {
         built_[code] = true;
-        g = GlyphInk{0, 0, -1, -1};
-        int32_t** glyph = font_->glyphs[code];
-        if (glyph != nullptr) column_masks_ ? build_columns(glyph, g) : build_rects(glyph, g);
+        g = GlyphInk{0, 0, 0, -1, -1};
+        if (int32_t** glyph = font_->glyphs[code]) {
+            switch (form_) {
+            case InkForm::columns: build_columns(glyph, g); break;
+            case InkForm::rows: build_rows(glyph, g); break;
+            case InkForm::rects: build_rects(glyph, g); break;
+            }
+        }
     }
     return g;
 }
 
+// Bits lo to hi - 1 of a mask, for the part of 0..63 that [lo, hi) covers.
+inline uint64_t mask_between(int64_t lo, int64_t hi) {
+    if (lo < 0) lo = 0;
+    if (lo >= 64 || hi <= lo) return 0;
+    return (hi >= 64 ? ~uint64_t{0} : (uint64_t{1} << hi) - 1) & (~uint64_t{0} << lo);
+}
+
+// Calls at(line, bit) for every set bit of masks[0 .. count) whose line
+// (line0 + index) lies in [0, lines) and whose bit (bit0 + bit index) lies
+// in [0, bits).
+template <class Mask, class At>
+void for_each_visible_bit(const Mask* masks, uint32_t count, int64_t line0, int32_t lines, int64_t bit0, int32_t bits,
+                          At&& at) {
+    const uint64_t visible = mask_between(-bit0, bits - bit0);
+    for (uint32_t i = 0; i < count; ++i) {
+        const int64_t line = line0 + i;
+        if (line < 0 || line >= lines) continue;
+        for (uint64_t m = masks[i] & visible; m != 0; m &= m - 1)
+            at(static_cast<int32_t>(line), static_cast<int32_t>(bit0 + __builtin_ctzll(m)));
+    }
+}
+
 template <class At>
 void for_each_visible_pixel(const PlacedGlyph& g, int32_t w, int32_t h, At&& at) {
-    if (g.columns != nullptr) {
-        // Rows of the glyph that fall on the surface, as a mask.
-        const int64_t lo = g.y < 0 ? -g.y : 0, hi = h - g.y;
-        uint64_t rows = 0;
-        if (lo < 64 && hi > lo) rows = (hi >= 64 ? ~uint64_t{0} : (uint64_t{1} << hi) - 1) & (~uint64_t{0} << lo);
-        for (uint32_t c = 0; c < g.count; ++c) {
-            const int64_t x = g.x + c;
-            if (x < 0 || x >= w) continue;
-            for (uint64_t m = g.columns[c] & rows; m != 0; m &= m - 1)
-                at(static_cast<int32_t>(x), static_cast<int32_t>(g.y + __builtin_ctzll(m)));
-        }
-        return;
-    }
+    if (g.form == InkForm::columns)
+        return for_each_visible_bit(g.columns, g.count, g.x, w, g.y, h, [&](int32_t x, int32_t y) { at(x, y); });
+    if (g.form == InkForm::rows)
+        return for_each_visible_bit(g.rows, g.count, g.y, h, g.x, w, [&](int32_t y, int32_t x) { at(x, y); });
     auto limit = [](int64_t v, int32_t top) { return static_cast<int32_t>(v < 0 ? 0 : v > top ? top : v); };
     for (const InkRect* r = g.rects; r != g.rects + g.count; ++r) {
         const int32_t x0 = limit(g.x + r->x0, w), x1 = limit(g.x + r->x1, w);

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "draw/draw.h"
+#include "tests/drawing_forms.h"
 #include "tests/surface_check.h"
 
 namespace {
@@ -52,12 +53,18 @@ TEST(PrintReference, RandomFontsTextsAndSizesMatchTheStraightforwardWalk) {
     const std::string alphabet = std::string("abcd \n\n\x01\x7f\x80\xff", 12);
     SDL_Font font;
     SDL_zero(&font);
-    for (int round = 0; round < 300; ++round) {
+    const std::vector<DrawingForm> forms = drawing_forms();
+    for (int round = 0; round < 300 * static_cast<int>(forms.size()); ++round) {
+        const DrawingForm& form = forms[static_cast<size_t>(round) % forms.size()];
+        ScopedDrawingForm use(form);
         // Every tenth font is taller than 64 rows, which is laid out
         // differently; every tenth another is wide and gets a long text of
         // many distinct glyphs, more than the layout keeps without the heap.
-        const bool tall = round % 10 == 0, wide = round % 10 == 5;
-        const int fw = wide ? pick(60, 120) : pick(0, 9), fh = tall ? pick(60, 140) : pick(0, 9);
+        // Another tenth has glyphs of 10 to 33 columns and up to 64 rows,
+        // around the widest that row masks take.
+        const bool tall = round % 10 == 0, wide = round % 10 == 5, row_wide = round % 10 == 3;
+        const int fw = wide ? pick(60, 120) : row_wide ? pick(10, 33) : pick(0, 9);
+        const int fh = tall ? pick(60, 140) : row_wide ? pick(1, 64) : pick(0, 9);
         const int blank = pick(-1, 1);
         SDL_init_font(&font, fw, fh, 0);
         font.blank = blank;
@@ -68,12 +75,12 @@ TEST(PrintReference, RandomFontsTextsAndSizesMatchTheStraightforwardWalk) {
         std::string text;
         for (int n = pick(0, 12); n > 0; --n) text += alphabet[static_cast<size_t>(pick(0, 11))];
         for (int n = wide ? 60 : 0; n > 0; --n) text += static_cast<char>(pick(1, 127));
-        const int sw = wide ? pick(100, 400) : pick(1, 40), sh = tall ? pick(1, 160) : pick(1, 40);
+        const int sw = wide || row_wide ? pick(100, 400) : pick(1, 40), sh = tall || row_wide ? pick(1, 160) : pick(1, 40);
         const int x = pick(-20, sw + 5), y = pick(-20, sh + 5);
         const bool sized = pick(0, 1) == 1;
         const int gw = sized ? pick(-2, 25) : fw, gh = sized ? pick(-2, tall ? 200 : 25) : fh;
         const int bits = 8 * pick(1, 4);
-        SCOPED_TRACE(::testing::Message() << "round " << round << ": font " << fw << "x" << fh << ", glyphs "
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", " << form.name << ": font " << fw << "x" << fh << ", glyphs "
                                           << gw << "x" << gh << (sized ? " sized" : "") << ", at (" << x
                                           << ", " << y << ") on " << sw << "x" << sh << "x" << bits);
 
