@@ -47,17 +47,19 @@ inline void fill(Uint8* p, ptrdiff_t pitch, int32_t w, int32_t h, Uint32 pixel) 
         for (ptrdiff_t row = 0; row < height; row += pitch) store<Bpp>(p + row, pixel);
 }
 
+// The surface's fields are copied once: the compiler cannot keep them in
+// registers across the stores, which might change them.
 template <int Bpp>
 struct DirectWriter {
-    SDL_Surface* surface;
+    Uint8* pixels;
+    ptrdiff_t pitch;
+    int32_t w, h;
     Uint32 pixel;
 
-    DirectWriter(SDL_Surface* s, Uint32 p) : surface(s), pixel(p) {}
+    DirectWriter(SDL_Surface* s, Uint32 p)
+        : pixels(static_cast<Uint8*>(s->pixels)), pitch(s->pitch), w(s->w), h(s->h), pixel(p) {}
 
     void operator()(const PlacedGlyph& g) const {
-        const int32_t w = surface->w, h = surface->h;
-        const ptrdiff_t pitch = surface->pitch;
-        Uint8* pixels = static_cast<Uint8*>(surface->pixels);
         if (g.x < 0 || g.y < 0 || g.x + g.right >= w || g.y + g.bottom >= h) {
             mxfont::for_each_visible_pixel(g, w, h, [&](int32_t x, int32_t y) {
                 store<Bpp>(pixels + y * pitch + x * Bpp, pixel);

@@ -82,16 +82,22 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) GlyphExtent avx512_rows(int
 
 }  // namespace
 
-__attribute__((target("avx512f,avx512bw,avx512vl"))) GlyphExtent row_masks_avx512(int32_t* const* glyph,
-                                                                                  int32_t width, int32_t height,
-                                                                                  int32_t blank, uint32_t* rows) {
+namespace {
+
+RowMasksFn avx512_rows_for(int32_t height) {
     switch ((height + 15) / 16) {
-    case 0: return GlyphExtent{0, -1};
-    case 1: return avx512_rows<1>(glyph, width, height, blank, rows);
-    case 2: return avx512_rows<2>(glyph, width, height, blank, rows);
-    case 3: return avx512_rows<3>(glyph, width, height, blank, rows);
-    default: return avx512_rows<4>(glyph, width, height, blank, rows);
+    case 0: return row_masks_plain;
+    case 1: return avx512_rows<1>;
+    case 2: return avx512_rows<2>;
+    case 3: return avx512_rows<3>;
+    default: return avx512_rows<4>;
     }
+}
+
+}  // namespace
+
+GlyphExtent row_masks_avx512(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank, uint32_t* rows) {
+    return avx512_rows_for(height)(glyph, width, height, blank, rows);
 }
 
 namespace {
@@ -105,20 +111,14 @@ std::atomic<bool>& row_drawing_flag() {
 }
 }  // namespace
 
-GlyphExtent row_masks(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank, uint32_t* rows) {
-    static const bool vector = has_avx512();
-    return vector ? row_masks_avx512(glyph, width, height, blank, rows)
-                  : row_masks_plain(glyph, width, height, blank, rows);
-}
+RowMasksFn best_row_masks(int32_t height) { return has_avx512() ? avx512_rows_for(height) : row_masks_plain; }
 
 bool row_drawing() { return row_drawing_flag().load(std::memory_order_relaxed); }
 void set_row_drawing(bool on) { row_drawing_flag().store(on && row_stores_run(), std::memory_order_relaxed); }
 
 #else
 
-GlyphExtent row_masks(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank, uint32_t* rows) {
-    return row_masks_plain(glyph, width, height, blank, rows);
-}
+RowMasksFn best_row_masks(int32_t) { return row_masks_plain; }
 
 bool row_drawing() { return false; }
 void set_row_drawing(bool) {}

@@ -36,8 +36,12 @@ TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want
       drawable_(font->width > 0 && font->height > 0 && glyph_w > 0 && glyph_h > 0),
       form_(form_for(font, glyph_w, glyph_h, want_rows)) {
     if (!drawable_) return;
+    if (form_ == InkForm::rows) {
+        row_masks_fn_ = best_row_masks(font->height);
+        return;
+    }
     column_masks_fn_ = best_column_masks();
-    if (form_ != InkForm::rects) return;
+    if (form_ == InkForm::columns) return;
     col_start_ = span_starts(font->width, glyph_w);
     row_start_ = span_starts(font->height, glyph_h);
     rects_.reserve(512);
@@ -58,7 +62,7 @@ void TextLayout::build_columns(int32_t** glyph, GlyphInk& g) {
 
 void TextLayout::build_rows(int32_t** glyph, GlyphInk& g) {
     g.first = static_cast<uint32_t>(rows_.used());
-    const GlyphExtent extent = row_masks(glyph, font_->width, font_->height, font_->blank, rows_.room(font_->height));
+    const GlyphExtent extent = row_masks_fn_(glyph, font_->width, font_->height, font_->blank, rows_.room(font_->height));
     g.right = extent.right;
     if (extent.rows == 0) return;
     g.top = __builtin_ctzll(extent.rows);

@@ -117,6 +117,7 @@ private:
     std::vector<int32_t> col_start_;  // font column X shows in [col_start_[X], col_start_[X + 1])
     std::vector<int32_t> row_start_;
     ColumnMasksFn column_masks_fn_ = nullptr;
+    RowMasksFn row_masks_fn_ = nullptr;
     // Texts of up to 50 distinct glyphs of 20 columns or rows fit inline.
     MaskBuffer<uint64_t, 1024> columns_;
     MaskBuffer<uint32_t, 1024> rows_;

@@ -10,15 +10,15 @@
 // masks turned on their side, on random glyphs of every height up to 64
 // and every width up to 32, with missing columns.
 TEST(RowMasks, EveryFormGivesTheColumnMasksTransposed) {
-    std::vector<std::pair<const char*, decltype(&mxfont::row_masks_plain)>> forms = {
-        {"plain", mxfont::row_masks_plain}, {"best", mxfont::row_masks}};
-#if defined(__x86_64__) || defined(__i386__)
-    if (mxfont::has_avx512()) forms.push_back({"avx512", mxfont::row_masks_avx512});
-#endif
     std::mt19937 rng(12);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 3000; ++round) {
         const int width = round < 65 ? 32 : pick(0, 32), height = round % 65, blank = pick(-2, 2);
+        std::vector<std::pair<const char*, mxfont::RowMasksFn>> forms = {
+            {"plain", mxfont::row_masks_plain}, {"best", mxfont::best_row_masks(height)}};
+#if defined(__x86_64__) || defined(__i386__)
+        if (mxfont::has_avx512()) forms.push_back({"avx512", mxfont::row_masks_avx512});
+#endif
         const int density = pick(0, 100);
         std::vector<std::vector<int32_t>> cells(static_cast<size_t>(width));
         std::vector<int32_t*> glyph;
