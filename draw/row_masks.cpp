@@ -12,14 +12,14 @@ GlyphExtent row_masks_plain(int32_t* const* glyph, int32_t width, int32_t height
     for (int32_t y = 0; y < height; ++y) rows[y] = 0;
     for (int32_t x = 0; x < width; ++x)
         if (const int32_t* cells = glyph[x])
-            for (int32_t y = 0; y < height; ++y) rows[y] |= static_cast<uint64_t>(cells[y] != blank) << x;
+            for (int32_t y = 0; y < height; ++y) rows[y] |= static_cast<uint32_t>(cells[y] != blank) << x;
     GlyphExtent extent{0, -1};
-    uint64_t columns = 0;
+    uint32_t columns = 0;
     for (int32_t y = 0; y < height; ++y) {
         extent.rows |= static_cast<uint64_t>(rows[y] != 0) << y;
         columns |= rows[y];
     }
-    if (columns != 0) extent.right = 63 - __builtin_clzll(columns);
+    if (columns != 0) extent.right = 31 - __builtin_clz(columns);
     return extent;
 }
 
@@ -80,10 +80,6 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) GlyphExtent avx512_rows(int
     return extent;
 }
 
-}  // namespace
-
-namespace {
-
 RowMasksFn avx512_rows_for(int32_t height) {
     switch ((height + 15) / 16) {
     case 0: return row_masks_plain;
@@ -94,13 +90,6 @@ RowMasksFn avx512_rows_for(int32_t height) {
     }
 }
 
-}  // namespace
-
-GlyphExtent row_masks_avx512(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank, uint32_t* rows) {
-    return avx512_rows_for(height)(glyph, width, height, blank, rows);
-}
-
-namespace {
 // The row stores need BMI2 besides AVX-512 (every processor with AVX-512
 // has it, but a virtual machine may hide it).
 bool row_stores_run() { return has_avx512() && __builtin_cpu_supports("bmi2"); }
@@ -109,7 +98,12 @@ std::atomic<bool>& row_drawing_flag() {
     static std::atomic<bool> on{row_stores_run()};
     return on;
 }
+
 }  // namespace
+
+GlyphExtent row_masks_avx512(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank, uint32_t* rows) {
+    return avx512_rows_for(height)(glyph, width, height, blank, rows);
+}
 
 RowMasksFn best_row_masks(int32_t height) { return has_avx512() ? avx512_rows_for(height) : row_masks_plain; }
 
