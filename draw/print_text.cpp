@@ -2,10 +2,11 @@
 //
 // Surfaces that can be written directly (no lock needed, 1 to 4 bytes per
 // pixel) are filled with masked vector stores row by row of the row masks
-// (where the processor has them), bit by bit of the column masks, or rectangle by rectangle, with the pixel size
-// fixed at compile time and without per-pixel bounds tests for glyphs that
-// lie wholly inside. Every other surface gets SDL_SetPixel for each drawn
-// pixel that lies on it, so the lock is taken around each pixel.
+// (where the processor has them), bit by bit of the column masks, or
+// rectangle by rectangle, with the pixel size fixed at compile time and
+// without per-pixel bounds tests for glyphs that lie wholly inside. Every
+// other surface gets SDL_SetPixel for each drawn pixel that lies on it, so
+// the lock is taken around each pixel.
 #include <cstdarg>
 #include <cstring>
 
@@ -68,9 +69,8 @@ struct DirectWriter {
         }
         // Wholly inside: no bounds tests per pixel.
         Uint8* origin = pixels + g.y * pitch + g.x * Bpp;
-        if (g.form == InkForm::rows) {
+        if (g.form == InkForm::rows)
             return mxfont::store_rows<Bpp>(origin, pitch, g.rows, g.top, g.bottom, g.right, pixel);
-        }
         if (g.form == InkForm::columns) {
             for (uint32_t c = 0; c < g.count; ++c) {
                 Uint8* column = origin + c * Bpp;

@@ -14,7 +14,9 @@ constexpr uint64_t kEveryThird = 0x1249249249249249;
 // quadwords.
 __attribute__((target("avx512f"))) inline __m512i pixels24(uint32_t pixel) {
     const uint64_t p = pixel & 0xFFFFFF;
-    const uint64_t q0 = p | p << 24 | p << 48, q1 = p >> 16 | p << 8 | p << 32 | p << 56, q2 = p >> 8 | p << 16 | p << 40;
+    const uint64_t q0 = p | p << 24 | p << 48;
+    const uint64_t q1 = p >> 16 | p << 8 | p << 32 | p << 56;
+    const uint64_t q2 = p >> 8 | p << 16 | p << 40;
     return _mm512_set_epi64(static_cast<long long>(q1), static_cast<long long>(q0), static_cast<long long>(q2),
                             static_cast<long long>(q1), static_cast<long long>(q0), static_cast<long long>(q2),
                             static_cast<long long>(q1), static_cast<long long>(q0));
@@ -22,8 +24,9 @@ __attribute__((target("avx512f"))) inline __m512i pixels24(uint32_t pixel) {
 
 // One row of up to 32 pixels takes Stores masked stores of one vector each.
 template <int Bpp, int Stores>
-__attribute__((target("avx512f,avx512bw,avx512vl,bmi2"))) void rows_of(uint8_t* p, ptrdiff_t pitch, const uint32_t* rows,
-                                                                  int32_t count, uint32_t pixel) {
+__attribute__((target("avx512f,avx512bw,avx512vl,bmi2"))) void rows_of(uint8_t* p, ptrdiff_t pitch,
+                                                                      const uint32_t* rows, int32_t count,
+                                                                      uint32_t pixel) {
     if constexpr (Bpp == 1) {
         const __m256i v = _mm256_set1_epi8(static_cast<char>(pixel));
         for (int32_t y = 0; y < count; ++y, p += pitch)
@@ -45,7 +48,8 @@ __attribute__((target("avx512f,avx512bw,avx512vl,bmi2"))) void rows_of(uint8_t* 
         const __m256i v = _mm256_set1_epi32(static_cast<int>(pixel));
         for (int32_t y = 0; y < count; ++y, p += pitch) {
             const uint32_t m = rows[y];
-            for (int k = 0; k < Stores; ++k) _mm256_mask_storeu_epi32(p + 32 * k, static_cast<__mmask8>(m >> (8 * k)), v);
+            for (int k = 0; k < Stores; ++k)
+                _mm256_mask_storeu_epi32(p + 32 * k, static_cast<__mmask8>(m >> (8 * k)), v);
         }
     }
 }

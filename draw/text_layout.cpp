@@ -62,7 +62,8 @@ void TextLayout::build_columns(int32_t** glyph, GlyphInk& g) {
 
 void TextLayout::build_rows(int32_t** glyph, GlyphInk& g) {
     g.first = static_cast<uint32_t>(rows_.used());
-    const GlyphExtent extent = row_masks_fn_(glyph, font_->width, font_->height, font_->blank, rows_.room(font_->height));
+    const GlyphExtent extent =
+        row_masks_fn_(glyph, font_->width, font_->height, font_->blank, rows_.room(font_->height));
     g.right = extent.right;
     if (extent.rows == 0) return;
     g.top = __builtin_ctzll(extent.rows);

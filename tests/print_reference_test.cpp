@@ -75,14 +75,15 @@ TEST(PrintReference, RandomFontsTextsAndSizesMatchTheStraightforwardWalk) {
         std::string text;
         for (int n = pick(0, 12); n > 0; --n) text += alphabet[static_cast<size_t>(pick(0, 11))];
         for (int n = wide ? 60 : 0; n > 0; --n) text += static_cast<char>(pick(1, 127));
-        const int sw = wide || row_wide ? pick(100, 400) : pick(1, 40), sh = tall || row_wide ? pick(1, 160) : pick(1, 40);
+        const int sw = wide || row_wide ? pick(100, 400) : pick(1, 40);
+        const int sh = tall || row_wide ? pick(1, 160) : pick(1, 40);
         const int x = pick(-20, sw + 5), y = pick(-20, sh + 5);
         const bool sized = pick(0, 1) == 1;
         const int gw = sized ? pick(-2, 25) : fw, gh = sized ? pick(-2, tall ? 200 : 25) : fh;
         const int bits = 8 * pick(1, 4);
-        SCOPED_TRACE(::testing::Message() << "round " << round << ", " << form.name << ": font " << fw << "x" << fh << ", glyphs "
-                                          << gw << "x" << gh << (sized ? " sized" : "") << ", at (" << x
-                                          << ", " << y << ") on " << sw << "x" << sh << "x" << bits);
+        SCOPED_TRACE(::testing::Message() << "round " << round << ", " << form.name << ": font " << fw << "x" << fh
+                                          << ", glyphs " << gw << "x" << gh << (sized ? " sized" : "") << ", at ("
+                                          << x << ", " << y << ") on " << sw << "x" << sh << "x" << bits);
 
         Picture expected(sw, sh);
         const Extent e = reference_print(expected, &font, x, y, gw, gh, 0xFFFFFFFF, text);
