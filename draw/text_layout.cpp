@@ -93,7 +93,8 @@ void TextLayout::build_rects(int32_t** glyph, GlyphInk& g) {
         glyph_masks_.resize(static_cast<size_t>(width));
         column_masks_fn_(glyph, width, height, font_->blank, glyph_masks_.data());
         for (int32_t x = 0; x < width; ++x)
-            if (shown(x)) for_each_run_in_mask(glyph_masks_[static_cast<size_t>(x)], [&](int32_t b, int32_t e) { emit(x, b, e); });
+            if (shown(x))
+                for_each_run_in_mask(glyph_masks_[static_cast<size_t>(x)], [&](int32_t b, int32_t e) { emit(x, b, e); });
     } else {
         for (int32_t x = 0; x < width; ++x)
             if (shown(x) && glyph[x] != nullptr)
