@@ -34,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
     SDL_Font font;
     SDL_zero(&font);
-    const int fw = in.ConsumeIntegralInRange<int>(0, 16), fh = in.ConsumeIntegralInRange<int>(0, 16);
+    // Up to 40 columns, past the 32 that row masks take, and 20 rows, more
+    // than one vector of 16 holds.
+    const int fw = in.ConsumeIntegralInRange<int>(0, 40), fh = in.ConsumeIntegralInRange<int>(0, 20);
     SDL_init_font(&font, fw, fh, 0);
     font.blank = in.ConsumeIntegralInRange<int>(-2, 2);
     const int density = in.ConsumeIntegralInRange<int>(0, 100);
