@@ -32,9 +32,12 @@ __attribute__((target("avx512f,avx512bw,avx512vl,bmi2"))) void rows_of(uint8_t* 
         for (int32_t y = 0; y < count; ++y, p += pitch)
             _mm256_mask_storeu_epi8(p, static_cast<__mmask32>(rows[y]), v);
     } else if constexpr (Bpp == 2) {
-        const __m512i v = _mm512_set1_epi16(static_cast<short>(pixel));
-        for (int32_t y = 0; y < count; ++y, p += pitch)
-            _mm512_mask_storeu_epi16(p, static_cast<__mmask32>(rows[y]), v);
+        const __m256i v = _mm256_set1_epi16(static_cast<short>(pixel));
+        for (int32_t y = 0; y < count; ++y, p += pitch) {
+            const uint32_t m = rows[y];
+            for (int k = 0; k < Stores; ++k)
+                _mm256_mask_storeu_epi16(p + 32 * k, static_cast<__mmask16>(m >> (16 * k)), v);
+        }
     } else if constexpr (Bpp == 3) {
         // 21 pixels (63 bytes) per store, under a byte mask with each
         // pixel's bit spread to its three bytes.
@@ -61,7 +64,8 @@ void store_rows(uint8_t* origin, ptrdiff_t pitch, const uint32_t* rows, int32_t 
                 uint32_t pixel) {
     uint8_t* p = origin + top * pitch;
     const int32_t count = bottom - top + 1;
-    if (Bpp == 3 && right >= 21) return rows_of<Bpp, 2>(p, pitch, rows + top, count, pixel);
+    if ((Bpp == 2 && right >= 16) || (Bpp == 3 && right >= 21))
+        return rows_of<Bpp, 2>(p, pitch, rows + top, count, pixel);
     if (Bpp == 4) {
         switch (right / 8) {
         case 0: return rows_of<Bpp, 1>(p, pitch, rows + top, count, pixel);
