@@ -61,7 +61,7 @@ TEST(PrintReference, RandomFontsTextsAndSizesMatchTheStraightforwardWalk) {
         // differently; every tenth another is wide and gets a long text of
         // many distinct glyphs, more than the layout keeps without the heap.
         // Another tenth has glyphs of 10 to 33 columns and up to 64 rows,
-        // around the widest that row masks take.
+        // around the widest that row masks take, and the long text too.
         const bool tall = round % 10 == 0, wide = round % 10 == 5, row_wide = round % 10 == 3;
         const int fw = wide ? pick(60, 120) : row_wide ? pick(10, 33) : pick(0, 9);
         const int fh = tall ? pick(60, 140) : row_wide ? pick(1, 64) : pick(0, 9);
@@ -74,7 +74,7 @@ TEST(PrintReference, RandomFontsTextsAndSizesMatchTheStraightforwardWalk) {
                 for (int y = 0; y < fh; ++y) glyph[x][y] = pick(0, 99) < density ? blank + pick(1, 2) : blank;
         std::string text;
         for (int n = pick(0, 12); n > 0; --n) text += alphabet[static_cast<size_t>(pick(0, 11))];
-        for (int n = wide ? 60 : 0; n > 0; --n) text += static_cast<char>(pick(1, 127));
+        for (int n = wide || row_wide ? 60 : 0; n > 0; --n) text += static_cast<char>(pick(1, 127));
         const int sw = wide || row_wide ? pick(100, 400) : pick(1, 40);
         const int sh = tall || row_wide ? pick(1, 160) : pick(1, 40);
         const int x = pick(-20, sw + 5), y = pick(-20, sh + 5);
