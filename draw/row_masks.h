@@ -1,10 +1,10 @@
 // Internal: a glyph's rows as bit masks of drawn columns, for glyphs of at
 // most 32 columns and 64 rows.
 //
-// With row masks, printing stores a whole glyph row with one or two masked
+// With row masks, printing stores a whole glyph row with one to four masked
 // vector stores instead of one store per pixel, and has no loop whose
-// length depends on the pixels. It needs AVX-512 (F, BW and VL), so the
-// vector form is used only where the processor has it; elsewhere printing
+// length depends on the pixels. It needs AVX-512 (F, BW and VL) and BMI2,
+// so it is used only where the processor has them; elsewhere printing
 // works from column masks.
 #ifndef MXFONT_DRAW_ROW_MASKS_H
 #define MXFONT_DRAW_ROW_MASKS_H
