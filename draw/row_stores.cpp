@@ -1,9 +1,14 @@
 #include "draw/row_stores.h"
 
+#include <cstring>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+#endif
 
 namespace mxfont {
+
+#if defined(__x86_64__) || defined(__i386__)
 
 namespace {
 
@@ -77,17 +82,7 @@ void store_rows(uint8_t* origin, ptrdiff_t pitch, const uint32_t* rows, int32_t 
     rows_of<Bpp, 1>(p, pitch, rows + top, count, pixel);
 }
 
-template void store_rows<1>(uint8_t*, ptrdiff_t, const uint32_t*, int32_t, int32_t, int32_t, uint32_t);
-template void store_rows<2>(uint8_t*, ptrdiff_t, const uint32_t*, int32_t, int32_t, int32_t, uint32_t);
-template void store_rows<3>(uint8_t*, ptrdiff_t, const uint32_t*, int32_t, int32_t, int32_t, uint32_t);
-template void store_rows<4>(uint8_t*, ptrdiff_t, const uint32_t*, int32_t, int32_t, int32_t, uint32_t);
-
-}  // namespace mxfont
-
 #else
-#include <cstring>
-
-namespace mxfont {
 
 template <int Bpp>
 void store_rows(uint8_t* origin, ptrdiff_t pitch, const uint32_t* rows, int32_t top, int32_t bottom, int32_t,
@@ -104,11 +99,11 @@ void store_rows(uint8_t* origin, ptrdiff_t pitch, const uint32_t* rows, int32_t 
         for (uint32_t m = rows[y]; m != 0; m &= m - 1) std::memcpy(origin + y * pitch + __builtin_ctz(m) * Bpp, v, Bpp);
 }
 
+#endif
+
 template void store_rows<1>(uint8_t*, ptrdiff_t, const uint32_t*, int32_t, int32_t, int32_t, uint32_t);
 template void store_rows<2>(uint8_t*, ptrdiff_t, const uint32_t*, int32_t, int32_t, int32_t, uint32_t);
 template void store_rows<3>(uint8_t*, ptrdiff_t, const uint32_t*, int32_t, int32_t, int32_t, uint32_t);
 template void store_rows<4>(uint8_t*, ptrdiff_t, const uint32_t*, int32_t, int32_t, int32_t, uint32_t);
 
 }  // namespace mxfont
-
-#endif

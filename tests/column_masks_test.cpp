@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "draw/column_masks.h"
+#include "tests/random_glyph.h"
 
 // Every form of the column masks and their extent, and the one chosen at
 // run time, against the plain loop, on random columns of every height up to 64.
@@ -17,15 +18,9 @@ TEST(ColumnMasks, EveryFormGivesThePlainMasks) {
     std::mt19937 rng(11);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 2000; ++round) {
-        const int width = pick(0, 6), height = round % 65, blank = pick(-2, 2), density = pick(0, 100);
-        std::vector<std::vector<int32_t>> cells(static_cast<size_t>(width));
-        std::vector<int32_t*> glyph;
-        for (auto& column : cells) {
-            // Exactly `height` cells, so the sanitizer catches any read past them.
-            column.resize(static_cast<size_t>(height));
-            for (auto& c : column) c = pick(0, 99) < density ? blank + pick(1, 3) : blank;
-            glyph.push_back(pick(0, 9) == 0 ? nullptr : column.data());
-        }
+        const int width = pick(0, 6), height = round % 65, blank = pick(-2, 2);
+        RandomGlyph random(rng, width, height, blank, pick(0, 100));
+        const std::vector<int32_t*>& glyph = random.columns;
         std::vector<uint64_t> want(static_cast<size_t>(width) + 1), got(want.size());
         const mxfont::GlyphExtent extent = mxfont::column_masks_plain(glyph.data(), width, height, blank, want.data());
         // The plain form's extent, from its masks.

@@ -5,6 +5,7 @@
 
 #include "draw/column_masks.h"
 #include "draw/row_masks.h"
+#include "tests/random_glyph.h"
 
 // Row masks and their extent, plain and vector, against the plain column
 // masks turned on their side, on random glyphs of every height up to 64
@@ -19,15 +20,8 @@ TEST(RowMasks, EveryFormGivesTheColumnMasksTransposed) {
 #if defined(__x86_64__) || defined(__i386__)
         if (mxfont::has_avx512()) forms.push_back({"avx512", mxfont::row_masks_avx512});
 #endif
-        const int density = pick(0, 100);
-        std::vector<std::vector<int32_t>> cells(static_cast<size_t>(width));
-        std::vector<int32_t*> glyph;
-        for (auto& column : cells) {
-            // Exactly `height` cells, so the sanitizer catches any read past them.
-            column.resize(static_cast<size_t>(height));
-            for (auto& c : column) c = pick(0, 99) < density ? blank + pick(1, 3) : blank;
-            glyph.push_back(pick(0, 9) == 0 ? nullptr : column.data());
-        }
+        RandomGlyph random(rng, width, height, blank, pick(0, 100));
+        const std::vector<int32_t*>& glyph = random.columns;
         std::vector<uint64_t> columns(static_cast<size_t>(width));
         const mxfont::GlyphExtent want_extent =
             mxfont::column_masks_plain(glyph.data(), width, height, blank, columns.data());
