@@ -105,7 +105,10 @@ GlyphExtent row_masks_avx512(int32_t* const* glyph, int32_t width, int32_t heigh
     return avx512_rows_for(height)(glyph, width, height, blank, rows);
 }
 
-RowMasksFn best_row_masks(int32_t height) { return has_avx512() ? avx512_rows_for(height) : row_masks_plain; }
+RowMasksFn best_row_masks(int32_t height) {
+    static const bool vector = has_avx512();  // asked once: every print call picks a form
+    return vector ? avx512_rows_for(height) : row_masks_plain;
+}
 
 bool row_drawing() { return row_drawing_flag().load(std::memory_order_relaxed); }
 void set_row_drawing(bool on) { row_drawing_flag().store(on && row_stores_run(), std::memory_order_relaxed); }
