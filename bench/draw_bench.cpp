@@ -5,7 +5,12 @@
 #include <SDL_gfxPrimitives.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -81,18 +86,111 @@ inline void store(Uint8* p, Uint32 v) {
 }
 
 template <int Bpp>
-void store_all(SDL_Surface* s, const std::vector<size_t>& offsets, Uint32 color) {
-    Uint8* pixels = static_cast<Uint8*>(s->pixels);
-    for (size_t off : offsets) store<Bpp>(pixels + off, color);
+void store_all(Uint8* pixels, const size_t* begin, const size_t* end, Uint32 color) {
+    for (const size_t* off = begin; off != end; ++off) store<Bpp>(pixels + *off, color);
 }
 
-void floor_store(SDL_Surface* s, const std::vector<size_t>& offsets, Uint32 color) {
+void floor_store(SDL_Surface* s, const size_t* begin, const size_t* end, Uint32 color) {
+    Uint8* pixels = static_cast<Uint8*>(s->pixels);
     switch (s->format->BytesPerPixel) {
-    case 1: return store_all<1>(s, offsets, color);
-    case 2: return store_all<2>(s, offsets, color);
-    case 3: return store_all<3>(s, offsets, color);
-    default: return store_all<4>(s, offsets, color);
+    case 1: return store_all<1>(pixels, begin, end, color);
+    case 2: return store_all<2>(pixels, begin, end, color);
+    case 3: return store_all<3>(pixels, begin, end, color);
+    default: return store_all<4>(pixels, begin, end, color);
     }
+}
+
+// The floor's list of offsets, placed where it stores fastest. Where the
+// list lies against the surface within a page moved the floor by up to 1.7
+// times (its loads share cache sets with the stores, and can wait on them
+// when their addresses match within a page). The floor is the least any
+// method can do, so it takes the fastest of 16 placements, 256 bytes apart.
+class FloorList {
+public:
+    FloorList(SDL_Surface* s, const std::vector<size_t>& offsets)
+        : room_(offsets.size() + 4096 / sizeof(size_t)), count_(offsets.size()) {
+        double best = 0;
+        size_t best_at = 0;
+        for (uintptr_t step = 0; step < 4096; step += 256) {
+            const uintptr_t want = (reinterpret_cast<uintptr_t>(s->pixels) + step) % 4096;
+            const uintptr_t have = reinterpret_cast<uintptr_t>(room_.data()) % 4096;
+            const size_t at = (want + 4096 - have) % 4096 / sizeof(size_t);
+            place(offsets, at);
+            const double ns = time_stores(s);
+            if (step == 0 || ns < best) best = ns, best_at = at;
+        }
+        place(offsets, best_at);
+    }
+    void store(SDL_Surface* s, Uint32 color) const { floor_store(s, begin_, begin_ + count_, color); }
+    size_t size() const { return count_; }
+
+private:
+    void place(const std::vector<size_t>& offsets, size_t at) {
+        begin_ = room_.data() + at;
+        std::copy(offsets.begin(), offsets.end(), begin_);
+    }
+
+    double time_stores(SDL_Surface* s) const {
+        double best = 0;
+        for (int round = 0; round < 30; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < 20; ++i) {
+                store(s, 0x123456);
+                benchmark::ClobberMemory();
+            }
+            const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+            if (round == 0 || ns < best) best = ns;
+        }
+        return best;
+    }
+
+    std::vector<size_t> room_;
+    size_t* begin_ = nullptr;
+    size_t count_;
+};
+
+// The glyphs a text uses, each once.
+std::vector<int32_t**> glyphs_of(const char* text) {
+    std::vector<int32_t**> glyphs;
+    bool seen[128] = {};
+    for (const char* p = text; *p != 0; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 128 || c == '\n' || seen[c]) continue;
+        seen[c] = true;
+        glyphs.push_back(g_font.glyphs[c]);
+    }
+    return glyphs;
+}
+
+// Reads every cell of the glyphs once: what any drawing that looks at the
+// font on every call has to read. With AVX-512 it reads 16 cells per load,
+// as the library does, so that it is the least reading.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx512f"))) uint32_t read_cells_avx512(const std::vector<int32_t**>& glyphs) {
+    const int32_t width = g_font.width, height = g_font.height;
+    const __m512i blank = _mm512_set1_epi32(g_font.blank);
+    __m512i any = _mm512_setzero_si512();
+    for (int32_t** glyph : glyphs)
+        for (int32_t x = 0; x < width; ++x)
+            for (int32_t y = 0; y < height; y += 16) {
+                const __mmask16 rows = static_cast<__mmask16>(height - y >= 16 ? 0xFFFF : (1u << (height - y)) - 1);
+                any = _mm512_or_si512(any, _mm512_xor_si512(_mm512_maskz_loadu_epi32(rows, glyph[x] + y), blank));
+            }
+    return _mm512_test_epi32_mask(any, any);
+}
+#endif
+
+uint32_t read_cells(const std::vector<int32_t**>& glyphs) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    if (avx512) return read_cells_avx512(glyphs);
+#endif
+    const int32_t width = g_font.width, height = g_font.height, blank = g_font.blank;
+    uint32_t any = 0;
+    for (int32_t** glyph : glyphs)
+        for (int32_t x = 0; x < width; ++x)
+            for (int32_t y = 0; y < height; ++y) any |= static_cast<uint32_t>(glyph[x][y] ^ blank);
+    return any;
 }
 
 struct PrintCase {
@@ -111,7 +209,7 @@ bool same_picture(int bits, const PrintCase& c, const std::vector<size_t>& offse
     Surface a(640, c.surface_h, bits), b(640, c.surface_h, bits);
     a.clear(), b.clear();
     print(a.s, c, 0xFFFFFF);
-    floor_store(b.s, offsets, 0xFFFFFF);
+    floor_store(b.s, offsets.data(), offsets.data() + offsets.size(), 0xFFFFFF);
     return std::memcmp(a.s->pixels, b.s->pixels, static_cast<size_t>(a.s->pitch) * a.s->h) == 0;
 }
 
@@ -131,12 +229,29 @@ void register_print(const std::string& name, int bits, PrintCase c, const std::s
     benchmark::RegisterBenchmark(("floor_" + name + "/" + std::to_string(bits)).c_str(), [=](benchmark::State& state) {
         SDL_Surface* s = shared_surface(640, c.surface_h, bits);
         const int scale = c.scale == 0 ? 1 : c.scale;
-        const auto offsets = pixel_offsets(s, c.text, scale * g_font.width, scale * g_font.height);
+        const FloorList floor(s, pixel_offsets(s, c.text, scale * g_font.width, scale * g_font.height));
         for (auto _ : state) {
-            floor_store(s, offsets, 0x123456);
+            floor.store(s, 0x123456);
             benchmark::ClobberMemory();
         }
-        state.counters["pixels"] = static_cast<double>(offsets.size());
+        state.counters["pixels"] = static_cast<double>(floor.size());
+    });
+}
+
+// The floor's stores after one read of every cell the message's glyphs
+// hold: the least a drawing can do that reads the font on every call.
+void register_cells_and_floor() {
+    benchmark::RegisterBenchmark("cells_and_floor/32", [](benchmark::State& state) {
+        SDL_Surface* s = shared_surface(640, 480, 32);
+        const FloorList floor(s, pixel_offsets(s, kMessage, g_font.width, g_font.height));
+        const std::vector<int32_t**> glyphs = glyphs_of(kMessage);
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(read_cells(glyphs));
+            floor.store(s, 0x123456);
+            benchmark::ClobberMemory();
+        }
+        state.counters["pixels"] = static_cast<double>(floor.size());
+        state.SetLabel("floor_print/32");
     });
 }
 
@@ -260,6 +375,7 @@ int main(int argc, char** argv) {
         register_print("print", bits, {kMessage, 0, 480}, "floor_print/" + std::to_string(bits));
         register_print("print_10x", bits, {g_long_text, 0, 1000}, "print/" + std::to_string(bits));
     }
+    register_cells_and_floor();
     register_print("sized_2x", 32, {kMessage, 2, 480}, "floor_sized_2x/32");
     register_print("sized_4x", 32, {kMessage, 4, 480}, "floor_sized_4x/32");
     register_peers();
