@@ -66,24 +66,38 @@ __attribute__((target("sse2"))) GlyphExtent column_masks_sse2(int32_t* const* gl
 namespace {
 
 // 8 cells at a time; the number of blocks per column is fixed at compile
-// time, so each column is straight-line code.
+// time, so each column is straight-line code. The compares of four blocks
+// are packed into one byte mask of 32 rows, one movemask per 32 rows. The
+// last block is loaded under a mask of the rows left, which reads no cell
+// past the column; its empty lanes fall outside `rows`.
 template <int Blocks>
 __attribute__((target("avx2"))) GlyphExtent avx2_blocks(int32_t* const* glyph, int32_t width, int32_t height,
                                                         int32_t blank, uint64_t* masks) {
     const __m256i b = _mm256_set1_epi32(blank);
-    const int32_t last = height - 8;
+    const __m256i tail = _mm256_cmpgt_epi32(_mm256_set1_epi32(height - 8 * (Blocks - 1)),
+                                            _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    // The packs interleave the blocks by 128-bit lane; this puts each
+    // block's 8 bytes back together, in row order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     const uint64_t rows = below(height);
     GlyphExtent extent{0, -1};
     for (int32_t x = 0; x < width; ++x) {
         uint64_t mask = 0;
         if (const int32_t* cells = glyph[x]) {
             uint64_t equal = 0;
-            for (int k = 0; k < Blocks; ++k) {
-                const int32_t i = k + 1 < Blocks ? 8 * k : last;
-                const __m256i e =
-                    _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + i)), b);
-                equal |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(e))))
-                         << i;
+            for (int group = 0; group < (Blocks + 3) / 4; ++group) {
+                __m256i e[4];
+                for (int k = 0; k < 4; ++k) {
+                    const int block = 4 * group + k;
+                    const int32_t* at = cells + 8 * block;
+                    e[k] = block >= Blocks ? _mm256_setzero_si256()
+                           : block + 1 < Blocks
+                               ? _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), b)
+                               : _mm256_cmpeq_epi32(_mm256_maskload_epi32(at, tail), b);
+                }
+                const __m256i bytes = _mm256_permutevar8x32_epi32(
+                    _mm256_packs_epi16(_mm256_packs_epi32(e[0], e[1]), _mm256_packs_epi32(e[2], e[3])), order);
+                equal |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(bytes))) << (32 * group);
             }
             mask = ~equal & rows;
         }
@@ -130,8 +144,7 @@ __attribute__((target("avx2"))) GlyphExtent column_masks_avx2(int32_t* const* gl
                                                                int32_t height, int32_t blank, uint64_t* masks) {
     switch ((height + 7) / 8) {
     case 0: return column_masks_sse2(glyph, width, height, blank, masks);
-    case 1: return height < 8 ? column_masks_sse2(glyph, width, height, blank, masks)
-                              : avx2_blocks<1>(glyph, width, height, blank, masks);
+    case 1: return avx2_blocks<1>(glyph, width, height, blank, masks);
     case 2: return avx2_blocks<2>(glyph, width, height, blank, masks);
     case 3: return avx2_blocks<3>(glyph, width, height, blank, masks);
     case 4: return avx2_blocks<4>(glyph, width, height, blank, masks);
