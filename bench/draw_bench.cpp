@@ -85,8 +85,10 @@ inline void store(Uint8* p, Uint32 v) {
     else std::memcpy(p, &v, 4);
 }
 
+// Not inlined: the placement search below and the benchmark loop then time
+// the very same machine code.
 template <int Bpp>
-void store_all(Uint8* pixels, const size_t* begin, const size_t* end, Uint32 color) {
+__attribute__((noinline)) void store_all(Uint8* pixels, const size_t* begin, const size_t* end, Uint32 color) {
     for (const size_t* off = begin; off != end; ++off) store<Bpp>(pixels + *off, color);
 }
 
