@@ -34,10 +34,11 @@ GlyphExtent column_masks_plain(int32_t* const* glyph, int32_t width, int32_t hei
 
 #if defined(__x86_64__) || defined(__i386__)
 
-// Columns are compared a block of cells at a time. A last part shorter than
-// a block is compared as the block that ends the column, which overlaps
-// cells already compared and gives the same bits for them, so no cell past
-// the column is ever read.
+// Columns are compared a block of cells at a time. Here a last part
+// shorter than a block is compared as the block that ends the column, which
+// overlaps cells already compared and gives the same bits for them, so no
+// cell past the column is ever read. The wider forms below load their last
+// block under a mask instead.
 
 __attribute__((target("sse2"))) GlyphExtent column_masks_sse2(int32_t* const* glyph, int32_t width,
                                                                int32_t height, int32_t blank, uint64_t* masks) {
