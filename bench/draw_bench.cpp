@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "draw/draw.h"
+#include "draw/simd_level.h"
 #include "table_reporter.h"
 
 namespace {
@@ -184,7 +185,7 @@ __attribute__((target("avx512f"))) uint32_t read_cells_avx512(const std::vector<
 
 uint32_t read_cells(const std::vector<int32_t**>& glyphs) {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    static const bool avx512 = mxfont::processor_runs(mxfont::SimdLevel::avx512, nullptr);
     if (avx512) return read_cells_avx512(glyphs);
 #endif
     const int32_t width = g_font.width, height = g_font.height, blank = g_font.blank;
@@ -238,6 +239,44 @@ void register_print(const std::string& name, int bits, PrintCase c, const std::s
         }
         state.counters["pixels"] = static_cast<double>(floor.size());
     });
+}
+
+// The message at each instruction-set level the processor runs, at the
+// font's size on every pixel size and scaled twice, each against the level
+// below it: a level's forms earn their place only by a clear margin over
+// the next lower one.
+void register_levels() {
+    const char* why = nullptr;
+    for (int i = 0; i < mxfont::kSimdLevels; ++i)
+        if (!mxfont::processor_runs(static_cast<mxfont::SimdLevel>(i), &why))
+            std::printf("bench: level %s not run: this processor has %s\n",
+                        mxfont::simd_level_name(static_cast<mxfont::SimdLevel>(i)), why);
+    const std::vector<std::tuple<std::string, int, int>> cases = {
+        {"print", 8, 0}, {"print", 16, 0}, {"print", 24, 0}, {"print", 32, 0}, {"sized_2x", 32, 2}};
+    for (const auto& [kind, bits, scale] : cases)
+        for (int i = 0; i < mxfont::kSimdLevels; ++i) {
+            const auto level = static_cast<mxfont::SimdLevel>(i);
+            if (!mxfont::processor_runs(level, nullptr)) continue;
+            auto name = [&](int at) {
+                return kind + "_" + mxfont::simd_level_name(static_cast<mxfont::SimdLevel>(at)) + "/" +
+                       std::to_string(bits);
+            };
+            const std::string vs = i == 0 ? "" : name(i - 1);
+            const PrintCase c{kMessage, scale, 480};
+            benchmark::RegisterBenchmark(name(i).c_str(), [=](benchmark::State& state) {
+                mxfont::use_simd_level(level);
+                SDL_Surface* s = shared_surface(640, c.surface_h, bits);
+                for (auto _ : state) {
+                    print(s, c, 0x123456);
+                    benchmark::ClobberMemory();
+                }
+                mxfont::use_simd_level(mxfont::default_simd_level());
+                const int k = scale == 0 ? 1 : scale;
+                state.counters["pixels"] =
+                    static_cast<double>(pixel_offsets(s, c.text, k * g_font.width, k * g_font.height).size());
+                state.SetLabel(vs);
+            });
+        }
 }
 
 // The floor's stores after one read of every cell the message's glyphs
@@ -378,6 +417,7 @@ int main(int argc, char** argv) {
         register_print("print_10x", bits, {g_long_text, 0, 1000}, "print/" + std::to_string(bits));
     }
     register_cells_and_floor();
+    register_levels();
     register_print("sized_2x", 32, {kMessage, 2, 480}, "floor_sized_2x/32");
     register_print("sized_4x", 32, {kMessage, 4, 480}, "floor_sized_4x/32");
     register_peers();

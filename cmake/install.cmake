@@ -1,10 +1,12 @@
 # Installs the library, its public headers under include/mxfont/, a
-# pkg-config file and a CMake package giving mxfont::mxfont.
+# pkg-config file, a CMake package giving mxfont::mxfont, and the mxfont
+# command when it is built.
 include(CMakePackageConfigHelpers)
 
 install(TARGETS mxfont EXPORT mxfontTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES font/font.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mxfont/font)
 install(FILES draw/draw.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/mxfont/draw)
 

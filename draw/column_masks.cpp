@@ -168,22 +168,6 @@ __attribute__((target("avx512f,avx512bw"))) GlyphExtent column_masks_avx512(int3
     }
 }
 
-bool has_avx512() {
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl");
-}
-
-ColumnMasksFn best_column_masks() {
-    static const ColumnMasksFn best = has_avx512()                     ? column_masks_avx512
-                                      : __builtin_cpu_supports("avx2") ? column_masks_avx2
-                                                                       : column_masks_sse2;
-    return best;
-}
-
-#else
-
-ColumnMasksFn best_column_masks() { return column_masks_plain; }
-
 #endif
 
 }  // namespace mxfont

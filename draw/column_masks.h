@@ -1,8 +1,8 @@
 // Internal: a glyph's columns as bit masks of drawn rows (heights <= 64).
 //
 // This is the per-call cost of every glyph a text uses, so it comes in
-// four forms: plain C++, SSE2 (every x86-64), and AVX2 and AVX-512 (chosen
-// at run time when the processor has them). All give the same masks.
+// four forms: plain C++, SSE2, AVX2 and AVX-512, one per level of
+// simd_level.h, which picks among them. All give the same masks.
 #ifndef MXFONT_DRAW_COLUMN_MASKS_H
 #define MXFONT_DRAW_COLUMN_MASKS_H
 
@@ -32,13 +32,7 @@ GlyphExtent column_masks_avx2(int32_t* const* glyph, int32_t width, int32_t heig
                               uint64_t* masks);
 GlyphExtent column_masks_avx512(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank,
                                 uint64_t* masks);
-// Whether this processor has AVX-512 F, BW and VL, which the AVX-512 forms
-// (here and for row masks) need.
-bool has_avx512();
 #endif
-
-// The fastest form this processor runs.
-ColumnMasksFn best_column_masks();
 
 }  // namespace mxfont
 

@@ -12,6 +12,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -35,7 +36,7 @@ inline void SDL_SetPixel(SDL_Surface* surface, int x, int y, Uint32 pixel) {
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) < 0) return;
     const bool inside = x >= 0 && y >= 0 && x < surface->w && y < surface->h;
     Uint8* p = nullptr;
-    if (inside) p = static_cast<Uint8*>(surface->pixels) + static_cast<ptrdiff_t>(y) * surface->pitch;
+    if (inside) p = static_cast<Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
     switch (surface->format->BytesPerPixel) {
     case 1:
         if (inside) p[x] = static_cast<Uint8>(pixel);
@@ -43,19 +44,19 @@ inline void SDL_SetPixel(SDL_Surface* surface, int x, int y, Uint32 pixel) {
     case 2:
         if (inside) {
             Uint16 v = static_cast<Uint16>(pixel);
-            std::memcpy(p + 2 * static_cast<ptrdiff_t>(x), &v, 2);
+            std::memcpy(p + 2 * static_cast<std::ptrdiff_t>(x), &v, 2);
         }
         break;
     case 3:
         if (inside) {
-            p += 3 * static_cast<ptrdiff_t>(x);
+            p += 3 * static_cast<std::ptrdiff_t>(x);
             p[0] = static_cast<Uint8>(pixel);
             p[1] = static_cast<Uint8>(pixel >> 8);
             p[2] = static_cast<Uint8>(pixel >> 16);
         }
         break;
     case 4:
-        if (inside) std::memcpy(p + 4 * static_cast<ptrdiff_t>(x), &pixel, 4);
+        if (inside) std::memcpy(p + 4 * static_cast<std::ptrdiff_t>(x), &pixel, 4);
         break;
     default:
         std::fputs("Error Unknown BitDepth!\n", stderr);
@@ -85,14 +86,14 @@ inline int SDL_GetFZ(SDL_Font* font, int y, int h) {
 // Formats fmt (printf conventions; cut after 4999 characters) and draws it
 // with its top-left corner at (x, y), every glyph at the font's own size,
 // in `color` (a pixel value in the surface's format).
-void SDL_PrintText(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color,
+MXFONT_API void SDL_PrintText(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color,
                    const char* fmt, ...) MXFONT_PRINTF(6, 7);
 
 // As SDL_PrintText, with every glyph scaled to w x h pixels: drawn column j
 // shows font column SDL_GetFX(font, j, w), drawn row i font row
 // SDL_GetFZ(font, i, h). Advance and line step are in drawn pixels. Draws
 // nothing when w or h is 0 or less, or the font has no cells.
-void SDL_PrintTextSized(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h,
+MXFONT_API void SDL_PrintTextSized(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h,
                         Uint32 color, const char* fmt, ...) MXFONT_PRINTF(8, 9);
 
 // --- Measuring -----------------------------------------------------------
@@ -106,10 +107,10 @@ struct SDL_TextSize {
 };
 
 // The box SDL_PrintText with the same font, position and text would fill.
-SDL_TextSize SDL_MeasureText(SDL_Font* font, int x, int y, const char* fmt, ...) MXFONT_PRINTF(4, 5);
+MXFONT_API SDL_TextSize SDL_MeasureText(SDL_Font* font, int x, int y, const char* fmt, ...) MXFONT_PRINTF(4, 5);
 
 // The box SDL_PrintTextSized with the same arguments would fill.
-SDL_TextSize SDL_MeasureTextSized(SDL_Font* font, int x, int y, int w, int h, const char* fmt, ...)
+MXFONT_API SDL_TextSize SDL_MeasureTextSized(SDL_Font* font, int x, int y, int w, int h, const char* fmt, ...)
     MXFONT_PRINTF(6, 7);
 
 #endif

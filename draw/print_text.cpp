@@ -69,8 +69,10 @@ struct DirectWriter {
         }
         // Wholly inside: no bounds tests per pixel.
         Uint8* origin = pixels + g.y * pitch + g.x * Bpp;
-        if (g.form == InkForm::rows)
+#if defined(__x86_64__) || defined(__i386__)
+        if (g.form == InkForm::rows)  // only the AVX-512 level lays glyphs out so
             return mxfont::store_rows<Bpp>(origin, pitch, g.rows, g.top, g.bottom, g.right, pixel);
+#endif
         if (g.form == InkForm::columns) {
             for (uint32_t c = 0; c < g.count; ++c) {
                 Uint8* column = origin + c * Bpp;
@@ -107,7 +109,7 @@ void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint
     mxfont::format_text(buffer, fmt, args);
     const bool direct = !SDL_MUSTLOCK(surface);
     const int bpp = surface->format->BytesPerPixel;
-    mxfont::TextLayout layout(font, w, h, direct && mxfont::row_drawing());
+    mxfont::TextLayout layout(font, w, h, direct);
     if (direct) {
         switch (bpp) {
         case 1: return layout.walk(buffer.text, x, y, DirectWriter<1>(surface, color));

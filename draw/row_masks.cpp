@@ -1,7 +1,5 @@
 #include "draw/row_masks.h"
 
-#include <atomic>
-
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -80,7 +78,9 @@ __attribute__((target("avx512f,avx512bw,avx512vl"))) GlyphExtent avx512_rows(int
     return extent;
 }
 
-RowMasksFn avx512_rows_for(int32_t height) {
+}  // namespace
+
+RowMasksFn row_masks_avx512_for(int32_t height) {
     switch ((height + 15) / 16) {
     case 0: return row_masks_plain;
     case 1: return avx512_rows<1>;
@@ -89,36 +89,6 @@ RowMasksFn avx512_rows_for(int32_t height) {
     default: return avx512_rows<4>;
     }
 }
-
-// The row stores need BMI2 besides AVX-512 (every processor with AVX-512
-// has it, but a virtual machine may hide it).
-bool row_stores_run() { return has_avx512() && __builtin_cpu_supports("bmi2"); }
-
-std::atomic<bool>& row_drawing_flag() {
-    static std::atomic<bool> on{row_stores_run()};
-    return on;
-}
-
-}  // namespace
-
-GlyphExtent row_masks_avx512(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank, uint32_t* rows) {
-    return avx512_rows_for(height)(glyph, width, height, blank, rows);
-}
-
-RowMasksFn best_row_masks(int32_t height) {
-    static const bool vector = has_avx512();  // asked once: every print call picks a form
-    return vector ? avx512_rows_for(height) : row_masks_plain;
-}
-
-bool row_drawing() { return row_drawing_flag().load(std::memory_order_relaxed); }
-void set_row_drawing(bool on) { row_drawing_flag().store(on && row_stores_run(), std::memory_order_relaxed); }
-
-#else
-
-RowMasksFn best_row_masks(int32_t) { return row_masks_plain; }
-
-bool row_drawing() { return false; }
-void set_row_drawing(bool) {}
 
 #endif
 

@@ -4,8 +4,8 @@
 // With row masks, printing stores a whole glyph row with one to four masked
 // vector stores instead of one store per pixel, and has no loop whose
 // length depends on the pixels. It needs AVX-512 (F, BW and VL) and BMI2,
-// so it is used only where the processor has them; elsewhere printing
-// works from column masks.
+// so only the AVX-512 level of simd_level.h prints this way; the other
+// levels print from column masks.
 #ifndef MXFONT_DRAW_ROW_MASKS_H
 #define MXFONT_DRAW_ROW_MASKS_H
 
@@ -25,17 +25,10 @@ using RowMasksFn = GlyphExtent (*)(int32_t* const* glyph, int32_t width, int32_t
 
 GlyphExtent row_masks_plain(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank, uint32_t* rows);
 #if defined(__x86_64__) || defined(__i386__)
-GlyphExtent row_masks_avx512(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank, uint32_t* rows);
+// The vector form for glyphs of this height: it comes in one version per
+// 16 rows, picked once per call.
+RowMasksFn row_masks_avx512_for(int32_t height);
 #endif
-// The fastest form this processor runs for glyphs of this height (the
-// vector form comes in one version per 16 rows).
-RowMasksFn best_row_masks(int32_t height);
-
-// Whether printing draws from row masks: by default, when the processor
-// runs the vector form. Tests turn it off to check the column path on
-// such processors too.
-bool row_drawing();
-void set_row_drawing(bool on);
 
 }  // namespace mxfont
 

@@ -1,7 +1,5 @@
 #include "draw/row_stores.h"
 
-#include <cstring>
-
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -82,28 +80,11 @@ void store_rows(uint8_t* origin, ptrdiff_t pitch, const uint32_t* rows, int32_t 
     rows_of<Bpp, 1>(p, pitch, rows + top, count, pixel);
 }
 
-#else
-
-template <int Bpp>
-void store_rows(uint8_t* origin, ptrdiff_t pitch, const uint32_t* rows, int32_t top, int32_t bottom, int32_t,
-                uint32_t pixel) {
-    const uint8_t v8 = static_cast<uint8_t>(pixel);
-    const uint16_t v16 = static_cast<uint16_t>(pixel);
-    const uint8_t v24[3] = {static_cast<uint8_t>(pixel), static_cast<uint8_t>(pixel >> 8),
-                            static_cast<uint8_t>(pixel >> 16)};
-    const void* v = Bpp == 1   ? static_cast<const void*>(&v8)
-                    : Bpp == 2 ? static_cast<const void*>(&v16)
-                    : Bpp == 3 ? static_cast<const void*>(v24)
-                               : &pixel;
-    for (int32_t y = top; y <= bottom; ++y)
-        for (uint32_t m = rows[y]; m != 0; m &= m - 1) std::memcpy(origin + y * pitch + __builtin_ctz(m) * Bpp, v, Bpp);
-}
-
-#endif
-
 template void store_rows<1>(uint8_t*, ptrdiff_t, const uint32_t*, int32_t, int32_t, int32_t, uint32_t);
 template void store_rows<2>(uint8_t*, ptrdiff_t, const uint32_t*, int32_t, int32_t, int32_t, uint32_t);
 template void store_rows<3>(uint8_t*, ptrdiff_t, const uint32_t*, int32_t, int32_t, int32_t, uint32_t);
 template void store_rows<4>(uint8_t*, ptrdiff_t, const uint32_t*, int32_t, int32_t, int32_t, uint32_t);
+
+#endif
 
 }  // namespace mxfont

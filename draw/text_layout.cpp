@@ -4,6 +4,7 @@
 
 #include "draw/cell_runs.h"
 #include "draw/column_masks.h"
+#include "draw/simd_level.h"
 
 namespace mxfont {
 
@@ -24,23 +25,26 @@ std::vector<int32_t> span_starts(int32_t cells, int32_t drawn) {
 
 namespace {
 
-InkForm form_for(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows) {
+InkForm form_for(const SDL_Font* font, int glyph_w, int glyph_h, bool rows) {
     if (glyph_w != font->width || glyph_h != font->height || font->height > 64) return InkForm::rects;
-    return want_rows && font->width <= kRowMaskColumns ? InkForm::rows : InkForm::columns;
+    return rows && font->width <= kRowMaskColumns ? InkForm::rows : InkForm::columns;
 }
 
 }  // namespace
 
 TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows)
+    : TextLayout(font, glyph_w, glyph_h, want_rows, drawing_forms()) {}
+
+TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows, const DrawingForms& forms)
     : font_(font),
       drawable_(font->width > 0 && font->height > 0 && glyph_w > 0 && glyph_h > 0),
-      form_(form_for(font, glyph_w, glyph_h, want_rows)) {
+      form_(form_for(font, glyph_w, glyph_h, want_rows && forms.row_masks_for != nullptr)) {
     if (!drawable_) return;
     if (form_ == InkForm::rows) {
-        row_masks_fn_ = best_row_masks(font->height);
+        row_masks_fn_ = forms.row_masks_for(font->height);
         return;
     }
-    column_masks_fn_ = best_column_masks();
+    column_masks_fn_ = forms.column_masks;
     if (form_ == InkForm::columns) return;
     col_start_ = span_starts(font->width, glyph_w);
     row_start_ = span_starts(font->height, glyph_h);

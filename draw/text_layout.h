@@ -27,6 +27,8 @@
 
 namespace mxfont {
 
+struct DrawingForms;
+
 // Drawn pixels [x0, x1) x [y0, y1) relative to the glyph's top-left corner.
 struct InkRect {
     int32_t x0, y0, x1, y1;
@@ -90,7 +92,7 @@ class TextLayout {
 public:
     // Glyphs drawn glyph_w x glyph_h pixels; pass the font's own size for
     // unscaled text. With want_rows, glyphs that can be are kept as row
-    // masks.
+    // masks where the drawing forms in use print from them.
     TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows = false);
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;
@@ -101,6 +103,8 @@ public:
     void walk(const char* text, int x, int y, Sink&& sink);
 
 private:
+    TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows, const DrawingForms& forms);
+
     struct GlyphInk {
         uint32_t first, count;  // into columns_, rows_ or rects_
         int32_t top, right, bottom;

@@ -9,6 +9,20 @@
 #include <cstdint>
 #include <cstring>
 
+// The library's version. CMake's package version and the pkg-config file
+// are read from these three lines.
+#define MXFONT_MAJOR_VERSION 0
+#define MXFONT_MINOR_VERSION 1
+#define MXFONT_PATCHLEVEL 0
+
+// Marks the functions that a shared build of the library exports; nothing
+// else leaves it.
+#if defined(__GNUC__)
+#define MXFONT_API __attribute__((visibility("default")))
+#else
+#define MXFONT_API
+#endif
+
 // The in-memory font. Cell (x, y) of the glyph for code c is
 // glyphs[c][x][y]: column first, x from the left edge, y from the top.
 // Either all 128 glyph references are empty or all are present, each with
@@ -31,13 +45,13 @@ inline void SDL_zero(T* record) {
 
 // Releases all glyph storage and leaves the font empty (all fields 0, no
 // glyphs). Harmless on an empty font.
-void SDL_free_font(SDL_Font* font);
+MXFONT_API void SDL_free_font(SDL_Font* font);
 
 // Releases what the font held, then gives it 128 glyphs of width x height
 // cells, every cell set to `fill`, and `blank` set to 0. Sizes must not be
 // negative. If storage cannot be allocated the font is left empty and
 // std::bad_alloc propagates.
-void SDL_init_font(SDL_Font* font, int width, int height, int fill);
+MXFONT_API void SDL_init_font(SDL_Font* font, int width, int height, int fill);
 
 // --- Font file -----------------------------------------------------------
 
@@ -47,11 +61,11 @@ void SDL_init_font(SDL_Font* font, int width, int height, int fill);
 // Returns false when no font was read: the font is empty when the file
 // cannot be opened, and the blank 20 x 25 font (all cells 0, blank 0) when
 // the header is short, has a wrong magic number or a size out of range.
-bool SDL_read_font(SDL_Font* font, const char* path);
+MXFONT_API bool SDL_read_font(SDL_Font* font, const char* path);
 
 // Writes the font (header and all 128 glyphs) to `path`. The file is
 // replaced only once it has been written in full; on any failure the old
 // file is untouched, no stray file is left and nothing is reported.
-void SDL_write_font(SDL_Font* font, const char* path);
+MXFONT_API void SDL_write_font(SDL_Font* font, const char* path);
 
 #endif

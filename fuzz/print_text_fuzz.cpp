@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "draw/draw.h"
+#include "draw/simd_level.h"
 
 namespace {
 
@@ -32,11 +33,16 @@ int any_int(FuzzedDataProvider& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
+    // Every level's forms, up to the level this run may use (MXFONT_SIMD
+    // caps it, so that a corpus can be replayed under each level).
+    const int top = static_cast<int>(mxfont::default_simd_level());
+    mxfont::use_simd_level(static_cast<mxfont::SimdLevel>(in.ConsumeIntegralInRange<int>(0, 3) % (top + 1)));
     SDL_Font font;
     SDL_zero(&font);
-    // Up to 40 columns, past the 32 that row masks take, and 20 rows, more
-    // than one vector of 16 holds.
-    const int fw = in.ConsumeIntegralInRange<int>(0, 40), fh = in.ConsumeIntegralInRange<int>(0, 20);
+    // Up to 40 columns, past the 32 that row masks take, and 80 rows, past
+    // the 64 that column and row masks take: every height class of every
+    // form (one to four vectors of 16 rows, 8-row blocks, and rectangles).
+    const int fw = in.ConsumeIntegralInRange<int>(0, 40), fh = in.ConsumeIntegralInRange<int>(0, 80);
     SDL_init_font(&font, fw, fh, 0);
     font.blank = in.ConsumeIntegralInRange<int>(-2, 2);
     const int density = in.ConsumeIntegralInRange<int>(0, 100);

@@ -15,7 +15,11 @@ void check(bool condition) {
 
 // The checks below visit up to 8 million cells; left out of coverage
 // tracing, which would cost more than the code under test.
+#if defined(__clang__)
 #define MXFONT_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define MXFONT_NO_COVERAGE
+#endif
 
 // Walks every cell; the sanitizers catch any cell that is not there.
 MXFONT_NO_COVERAGE int64_t walk(const SDL_Font& f) {

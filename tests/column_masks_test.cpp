@@ -4,17 +4,17 @@
 #include <vector>
 
 #include "draw/column_masks.h"
+#include "tests/drawing_forms.h"
 #include "tests/random_glyph.h"
 
-// Every form of the column masks and their extent, and the one chosen at
-// run time, against the plain loop, on random columns of every height up to 64.
-TEST(ColumnMasks, EveryFormGivesThePlainMasks) {
-    std::vector<std::pair<const char*, mxfont::ColumnMasksFn>> forms = {{"best", mxfont::best_column_masks()}};
-#if defined(__x86_64__) || defined(__i386__)
-    forms.push_back({"sse2", mxfont::column_masks_sse2});
-    if (__builtin_cpu_supports("avx2")) forms.push_back({"avx2", mxfont::column_masks_avx2});
-    if (mxfont::has_avx512()) forms.push_back({"avx512", mxfont::column_masks_avx512});
-#endif
+class ColumnMasks : public EachSimdLevel {};
+MXFONT_EACH_SIMD_LEVEL(ColumnMasks);
+
+// Each level's form of the column masks and their extent against the plain
+// loop, on random columns of every height up to 64.
+TEST_P(ColumnMasks, GiveThePlainMasks) {
+    const std::vector<std::pair<const char*, mxfont::ColumnMasksFn>> forms = {
+        {mxfont::simd_level_name(GetParam()), mxfont::drawing_forms().column_masks}};
     std::mt19937 rng(11);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 2000; ++round) {

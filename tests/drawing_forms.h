@@ -1,32 +1,55 @@
-// Printing draws from row masks on processors with AVX-512 and from column
-// masks elsewhere; tests that check pixels run under each form this
-// processor has.
+// Drawing comes in one set of forms per instruction-set level. Tests that
+// check pixels run under each level: those the processor runs are used in
+// turn, and each one it lacks is reported as skipped, with the reason.
 #ifndef MXFONT_TESTS_DRAWING_FORMS_H
 #define MXFONT_TESTS_DRAWING_FORMS_H
 
-#include <vector>
+#include <gtest/gtest.h>
 
-#include "draw/row_masks.h"
+#include <memory>
+#include <ostream>
+#include <string>
 
-struct DrawingForm {
-    const char* name;
-    bool rows;
+#include "draw/simd_level.h"
+
+namespace mxfont {
+// Levels by name in test names and messages.
+inline void PrintTo(SimdLevel level, std::ostream* os) { *os << simd_level_name(level); }
+}  // namespace mxfont
+
+inline const mxfont::SimdLevel kAllSimdLevels[] = {mxfont::SimdLevel::none, mxfont::SimdLevel::sse2,
+                                                   mxfont::SimdLevel::avx2, mxfont::SimdLevel::avx512};
+
+// Uses one level while in scope, then the default again.
+class ScopedSimdLevel {
+public:
+    explicit ScopedSimdLevel(mxfont::SimdLevel level) { mxfont::use_simd_level(level); }
+    ~ScopedSimdLevel() { mxfont::use_simd_level(mxfont::default_simd_level()); }
+    ScopedSimdLevel(const ScopedSimdLevel&) = delete;
+    ScopedSimdLevel& operator=(const ScopedSimdLevel&) = delete;
 };
 
-inline std::vector<DrawingForm> drawing_forms() {
-    std::vector<DrawingForm> forms = {{"column masks", false}};
-    mxfont::set_row_drawing(true);
-    if (mxfont::row_drawing()) forms.push_back({"row masks", true});
-    return forms;
+// A test run once per level: GetParam() is the level, in use during the
+// test body; levels the processor lacks are skipped with the reason.
+class EachSimdLevel : public ::testing::TestWithParam<mxfont::SimdLevel> {
+protected:
+    void SetUp() override {
+        const char* why = nullptr;
+        if (!mxfont::processor_runs(GetParam(), &why))
+            GTEST_SKIP() << "level " << mxfont::simd_level_name(GetParam()) << " not run: this processor has " << why;
+        level_.reset(new ScopedSimdLevel(GetParam()));
+    }
+    void TearDown() override { level_.reset(); }
+
+private:
+    std::unique_ptr<ScopedSimdLevel> level_;
+};
+
+inline std::string SimdLevelName(const ::testing::TestParamInfo<mxfont::SimdLevel>& info) {
+    return mxfont::simd_level_name(info.param);
 }
 
-// Uses one form while in scope, then the processor's default again.
-class ScopedDrawingForm {
-public:
-    explicit ScopedDrawingForm(const DrawingForm& form) { mxfont::set_row_drawing(form.rows); }
-    ~ScopedDrawingForm() { mxfont::set_row_drawing(true); }
-    ScopedDrawingForm(const ScopedDrawingForm&) = delete;
-    ScopedDrawingForm& operator=(const ScopedDrawingForm&) = delete;
-};
+#define MXFONT_EACH_SIMD_LEVEL(fixture) \
+    INSTANTIATE_TEST_SUITE_P(Simd, fixture, ::testing::ValuesIn(kAllSimdLevels), SimdLevelName)
 
 #endif

@@ -47,16 +47,16 @@ Extent reference_print(Picture& picture, SDL_Font* font, int x, int y, int w, in
 
 }  // namespace
 
-TEST(PrintReference, RandomFontsTextsAndSizesMatchTheStraightforwardWalk) {
+class PrintReference : public EachSimdLevel {};
+MXFONT_EACH_SIMD_LEVEL(PrintReference);
+
+TEST_P(PrintReference, RandomFontsTextsAndSizesMatchTheStraightforwardWalk) {
     std::mt19937 rng(20261222);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const std::string alphabet = std::string("abcd \n\n\x01\x7f\x80\xff", 12);
     SDL_Font font;
     SDL_zero(&font);
-    const std::vector<DrawingForm> forms = drawing_forms();
-    for (int round = 0; round < 300 * static_cast<int>(forms.size()); ++round) {
-        const DrawingForm& form = forms[static_cast<size_t>(round) % forms.size()];
-        ScopedDrawingForm use(form);
+    for (int round = 0; round < 300; ++round) {
         // Every tenth font is taller than 64 rows, which is laid out
         // differently; every tenth another is wide and gets a long text of
         // many distinct glyphs, more than the layout keeps without the heap.
@@ -81,7 +81,7 @@ TEST(PrintReference, RandomFontsTextsAndSizesMatchTheStraightforwardWalk) {
         const bool sized = pick(0, 1) == 1;
         const int gw = sized ? pick(-2, 25) : fw, gh = sized ? pick(-2, tall ? 200 : 25) : fh;
         const int bits = 8 * pick(1, 4);
-        SCOPED_TRACE(::testing::Message() << "round " << round << ", " << form.name << ": font " << fw << "x" << fh
+        SCOPED_TRACE(::testing::Message() << "round " << round << ": font " << fw << "x" << fh
                                           << ", glyphs " << gw << "x" << gh << (sized ? " sized" : "") << ", at ("
                                           << x << ", " << y << ") on " << sw << "x" << sh << "x" << bits);
 
@@ -104,7 +104,7 @@ TEST(PrintReference, RandomFontsTextsAndSizesMatchTheStraightforwardWalk) {
     SDL_free_font(&font);
 }
 
-TEST(PrintReference, MeasuringClampsHugeExtents) {
+TEST(Measuring, ClampsHugeExtents) {
     SDL_Font font;
     SDL_zero(&font);
     SDL_init_font(&font, 2, 2, 1);

@@ -78,22 +78,22 @@ std::vector<LayoutCase> layout_cases() {
 
 }  // namespace
 
-TEST(PrintText, LayoutCasesOnEveryPixelSize) {
+class PrintTextLevels : public EachSimdLevel {};
+MXFONT_EACH_SIMD_LEVEL(PrintTextLevels);
+
+TEST_P(PrintTextLevels, LayoutCasesOnEveryPixelSize) {
     std::vector<GlyphArt> art = {kA, kB, kT, kD, kCtrl};
     SDL_Font font;
     SDL_zero(&font);
     font_from_art(&font, 10, 12, 7, art);
-    for (const DrawingForm& form : drawing_forms()) {
-        ScopedDrawingForm use(form);
-        for (const LayoutCase& c : layout_cases()) {
-            Picture expected(kSurfaceW, kSurfaceH);
-            for (const Stamp& s : c.expected) stamp(expected, s.art, s.x, s.y, c.scale == 0 ? 1 : c.scale, kColor);
-            for (int bits : {8, 16, 24, 32}) {
-                SCOPED_TRACE(::testing::Message() << c.name << ", " << bits << " bits, " << form.name);
-                SurfacePtr s = make_surface(bits, kSurfaceW, kSurfaceH);
-                c.print(s.get(), &font, c.x, c.y, c.scale * font.width, c.scale * font.height);
-                EXPECT_TRUE(SurfaceMatches(s.get(), expected));
-            }
+    for (const LayoutCase& c : layout_cases()) {
+        Picture expected(kSurfaceW, kSurfaceH);
+        for (const Stamp& s : c.expected) stamp(expected, s.art, s.x, s.y, c.scale == 0 ? 1 : c.scale, kColor);
+        for (int bits : {8, 16, 24, 32}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << bits << " bits");
+            SurfacePtr s = make_surface(bits, kSurfaceW, kSurfaceH);
+            c.print(s.get(), &font, c.x, c.y, c.scale * font.width, c.scale * font.height);
+            EXPECT_TRUE(SurfaceMatches(s.get(), expected));
         }
     }
     SDL_free_font(&font);
