@@ -5,10 +5,11 @@
 #   valgrind_test.sh DEMO MXFONT FONT.mxf FONTFILE
 set -uo pipefail
 demo=$1 mxfont=$2 font=$3 ttf=$4
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
-memcheck=(valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect
+memcheck=(valgrind -q --error-exitcode=99 --suppressions="$here/../valgrind.supp" --leak-check=full --errors-for-leak-kinds=definite,indirect
           --show-leak-kinds=definite,indirect)
 
 # check NAME EXPECTED-STATUS COMMAND...

@@ -2,6 +2,8 @@
 #include <draw/draw.h>
 #include <font/font.h>
 
+#include <cstdio>
+
 int main() {
     SDL_Font font;
     SDL_zero(&font);
@@ -11,5 +13,6 @@ int main() {
     Uint32 pixel = static_cast<Uint32*>(surface->pixels)[surface->pitch / 4 + 1];
     SDL_FreeSurface(surface);
     SDL_free_font(&font);
+    std::printf("mxfont %d.%d.%d\n", MXFONT_MAJOR_VERSION, MXFONT_MINOR_VERSION, MXFONT_PATCHLEVEL);
     return pixel == 0x123456 ? 0 : 1;
 }
