@@ -78,6 +78,13 @@ lit_mask() {
 }
 
 window() {
+    # On the SDL 1.2 compatibility layer (1.2.50 and later) SDL2's x11 driver
+    # loads and unloads modules that leave blocks behind; once unloaded, no
+    # leak report can name them, so leaks are not checked here. The dummy
+    # driver's tests above and valgrind check the demo's own.
+    case "${MXFONT_SDL_VERSION:-}" in
+        1.2.[5-9]*) export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" ;;
+    esac
     # shellcheck source=../../tools/xvfb.sh
     . "$here/../../tools/xvfb.sh"
     xvfb_start "$depth" || { fail "no Xvfb"; return; }
