@@ -15,8 +15,10 @@ set(triplet $ENV{MXFONT_CROSS_TRIPLET})
 # SDL's headers keep their configuration under the multiarch include folder.
 set(CMAKE_CXX_FLAGS_INIT "-isystem ${sysroot}/usr/include/${triplet}")
 set(CMAKE_C_FLAGS_INIT "-isystem ${sysroot}/usr/include/${triplet}")
-# SDL's own libraries are found there when linking against it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,-rpath-link,${sysroot}/lib/${triplet}:${sysroot}/usr/lib/${triplet}")
+# The libraries SDL links are found there when linking against it
+# (PulseAudio keeps one in a folder of its own).
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+  "-Wl,-rpath-link,${sysroot}/lib/${triplet}:${sysroot}/usr/lib/${triplet}:${sysroot}/usr/lib/${triplet}/pulseaudio")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "${CMAKE_EXE_LINKER_FLAGS_INIT}")
 
 set(ENV{PKG_CONFIG_LIBDIR} "${sysroot}/usr/lib/${triplet}/pkgconfig:${sysroot}/usr/share/pkgconfig")

@@ -28,7 +28,9 @@
 // --- Pixels --------------------------------------------------------------
 
 // Stores `pixel` (a value in the surface's format, as SDL_MapRGB gives it)
-// at (x, y): 1, 2, 3 or 4 bytes per pixel, the 3-byte form low byte first.
+// at (x, y): 1, 2, 3 or 4 bytes per pixel, 2 and 4 in the machine's byte
+// order and 3 as SDL stores them: low byte first on little-endian
+// machines, high byte first on big-endian ones.
 // A position outside the surface stores nothing. A surface that needs
 // locking is locked around the store; if the lock fails nothing is stored.
 // Any other pixel size writes "Error Unknown BitDepth!" to stderr.
@@ -50,9 +52,15 @@ inline void SDL_SetPixel(SDL_Surface* surface, int x, int y, Uint32 pixel) {
     case 3:
         if (inside) {
             p += 3 * static_cast<std::ptrdiff_t>(x);
+#if SDL_BYTEORDER == SDL_BIG_ENDIAN
+            p[0] = static_cast<Uint8>(pixel >> 16);
+            p[1] = static_cast<Uint8>(pixel >> 8);
+            p[2] = static_cast<Uint8>(pixel);
+#else
             p[0] = static_cast<Uint8>(pixel);
             p[1] = static_cast<Uint8>(pixel >> 8);
             p[2] = static_cast<Uint8>(pixel >> 16);
+#endif
         }
         break;
     case 4:

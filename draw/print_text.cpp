@@ -29,10 +29,16 @@ inline void store(Uint8* p, Uint32 pixel) {
     } else if constexpr (Bpp == 2) {
         const Uint16 v = static_cast<Uint16>(pixel);
         std::memcpy(p, &v, 2);
-    } else if constexpr (Bpp == 3) {
+    } else if constexpr (Bpp == 3) {  // in SDL's order, as SDL_SetPixel stores it
+#if SDL_BYTEORDER == SDL_BIG_ENDIAN
+        p[0] = static_cast<Uint8>(pixel >> 16);
+        p[1] = static_cast<Uint8>(pixel >> 8);
+        p[2] = static_cast<Uint8>(pixel);
+#else
         p[0] = static_cast<Uint8>(pixel);
         p[1] = static_cast<Uint8>(pixel >> 8);
         p[2] = static_cast<Uint8>(pixel >> 16);
+#endif
     } else {
         std::memcpy(p, &pixel, 4);
     }

@@ -47,7 +47,7 @@ Processor ask_processor() {
     for (int level = 1; level < kSimdLevels && p.lacks[level] == nullptr; ++level)
         p.top = static_cast<SimdLevel>(level);
 #else
-    for (int level = 1; level < kSimdLevels; ++level) p.lacks[level] = "not an x86 processor";
+    for (int level = 1; level < kSimdLevels; ++level) p.lacks[level] = "no x86 instruction sets";
 #endif
     return p;
 }

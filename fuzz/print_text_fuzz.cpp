@@ -5,6 +5,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,6 +32,21 @@ int any_int(FuzzedDataProvider& in) {
 }
 
 }  // namespace
+
+// Says which level this run draws at, and why when MXFONT_SIMD asked for more.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const mxfont::SimdLevel level = mxfont::default_simd_level();
+    const char* asked = std::getenv("MXFONT_SIMD");
+    std::printf("print_text_fuzz: drawing levels up to %s", mxfont::simd_level_name(level));
+    for (int i = 0; asked != nullptr && i < mxfont::kSimdLevels; ++i) {
+        const auto l = static_cast<mxfont::SimdLevel>(i);
+        const char* why = nullptr;
+        if (std::strcmp(asked, mxfont::simd_level_name(l)) == 0 && !mxfont::processor_runs(l, &why))
+            std::printf(" (not %s: this processor has %s)", asked, why);
+    }
+    std::printf("\n");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);

@@ -15,10 +15,17 @@ std::vector<Uint8> surface_bytes(SDL_Surface* s) {
 
 }  // namespace
 
+// The bytes of 0x00112233 as each pixel size stores them: 2 and 4 bytes in
+// the machine's byte order, 3 in SDL's (which follows it too).
 TEST(PixelWriter, StoresTheLowBytesOfThePixelInOrder) {
     struct Case { int bits; std::vector<Uint8> bytes; };
-    for (const Case& c : {Case{8, {0x33}}, Case{16, {0x33, 0x22}}, Case{24, {0x33, 0x22, 0x11}},
-                          Case{32, {0x33, 0x22, 0x11, 0x00}}}) {
+    const bool big = SDL_BYTEORDER == SDL_BIG_ENDIAN;
+    const std::vector<Case> cases = {
+        {8, {0x33}},
+        {16, big ? std::vector<Uint8>{0x22, 0x33} : std::vector<Uint8>{0x33, 0x22}},
+        {24, big ? std::vector<Uint8>{0x11, 0x22, 0x33} : std::vector<Uint8>{0x33, 0x22, 0x11}},
+        {32, big ? std::vector<Uint8>{0x00, 0x11, 0x22, 0x33} : std::vector<Uint8>{0x33, 0x22, 0x11, 0x00}}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.bits);
         SurfacePtr s = make_surface(c.bits, 4, 3);
         std::memset(s->pixels, 0xAA, static_cast<size_t>(s->pitch) * s->h);

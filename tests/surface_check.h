@@ -28,13 +28,22 @@ inline SurfacePtr make_surface(int bits, int w, int h) {
     return s;
 }
 
-// The value stored at (x, y), read with the surface's pixel size.
+// The value stored at (x, y), read as SDL reads it: 2 and 4 bytes in the
+// machine's byte order, 3 bytes low byte first on little-endian machines
+// and high byte first on big-endian ones.
 inline Uint32 pixel_at(SDL_Surface* s, int x, int y) {
     const int bpp = s->format->BytesPerPixel;
     const Uint8* p = static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * bpp;
-    Uint32 v = 0;
-    for (int i = 0; i < bpp; ++i) v |= static_cast<Uint32>(p[i]) << (8 * i);
-    return v;
+    Uint16 v16;
+    Uint32 v32;
+    switch (bpp) {
+    case 1: return p[0];
+    case 2: std::memcpy(&v16, p, 2); return v16;
+    case 3:
+        return SDL_BYTEORDER == SDL_BIG_ENDIAN ? Uint32{p[0]} << 16 | Uint32{p[1]} << 8 | p[2]
+                                               : Uint32{p[2]} << 16 | Uint32{p[1]} << 8 | p[0];
+    default: std::memcpy(&v32, p, 4); return v32;
+    }
 }
 
 // What a surface of this pixel size keeps of a pixel value.
