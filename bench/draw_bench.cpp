@@ -279,6 +279,36 @@ void register_levels() {
         }
 }
 
+// The message on a colour-keyed RLE surface, which needs locking: each
+// pixel locked on its own (what a caller gets by default), and with one
+// lock held around the call, against a plain surface. On the SDL 1.2
+// compatibility layer such a surface needs no locking, and the three match.
+void register_locked() {
+    auto rle = [] {
+        static Surface s(640, 480, 32), target(640, 480, 32);
+        static const bool encoded = [] {
+            SDL_SetColorKey(s.s, SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
+            return SDL_BlitSurface(s.s, nullptr, target.s, nullptr) == 0;
+        }();
+        (void)encoded;
+        return s.s;
+    };
+    benchmark::RegisterBenchmark("rle_each_pixel_locked/32", [=](benchmark::State& state) {
+        SDL_Surface* s = rle();
+        for (auto _ : state) SDL_PrintText(s, &g_font, 0, 0, 0x123456, "%s", kMessage);
+        state.SetLabel("print/32");
+    });
+    benchmark::RegisterBenchmark("rle_locked_once/32", [=](benchmark::State& state) {
+        SDL_Surface* s = rle();
+        for (auto _ : state) {
+            SDL_LockSurface(s);
+            SDL_PrintText(s, &g_font, 0, 0, 0x123456, "%s", kMessage);
+            SDL_UnlockSurface(s);
+        }
+        state.SetLabel("print/32");
+    });
+}
+
 // The floor's stores after one read of every cell the message's glyphs
 // hold: the least a drawing can do that reads the font on every call.
 void register_cells_and_floor() {
@@ -418,6 +448,7 @@ int main(int argc, char** argv) {
     }
     register_cells_and_floor();
     register_levels();
+    register_locked();
     register_print("sized_2x", 32, {kMessage, 2, 480}, "floor_sized_2x/32");
     register_print("sized_4x", 32, {kMessage, 4, 480}, "floor_sized_4x/32");
     register_peers();

@@ -5,13 +5,22 @@
 // rightmost drawn cell (a glyph that draws nothing moves it by the last
 // glyph's advance); a newline returns to the call's x and moves down by the
 // deepest row index drawn so far in the call. There is no wrapping.
-// Pixels outside the surface are not stored; bytes 128 to 255 have no glyph
-// and neither draw nor move the pen.
+// Only pixels inside the surface's clip rectangle (SDL_SetClipRect; by
+// default the whole surface) are stored; bytes 128 to 255 have no glyph and
+// neither draw nor move the pen. A NULL surface, font or format draws
+// nothing and sets SDL's error message.
+//
+// A surface that needs locking (SDL_MUSTLOCK: hardware and RLE surfaces) is
+// locked and unlocked around every pixel, which makes a line of text take
+// thousands of lock calls. Lock such a surface once around your drawing
+// calls (SDL_LockSurface ... SDL_UnlockSurface): each pixel's lock is then a
+// nested one, nearly free, and the pixels are the same.
 #ifndef MXFONT_DRAW_DRAW_H
 #define MXFONT_DRAW_DRAW_H
 
 #include <SDL.h>
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,12 +40,19 @@
 // at (x, y): 1, 2, 3 or 4 bytes per pixel, 2 and 4 in the machine's byte
 // order and 3 as SDL stores them: low byte first on little-endian
 // machines, high byte first on big-endian ones.
-// A position outside the surface stores nothing. A surface that needs
-// locking is locked around the store; if the lock fails nothing is stored.
-// Any other pixel size writes "Error Unknown BitDepth!" to stderr.
+// A position outside the surface's clip rectangle stores nothing. A surface
+// that needs locking is locked around the store; if the lock fails nothing
+// is stored. Any other pixel size writes "Error Unknown BitDepth!" to
+// stderr. A NULL surface stores nothing and sets SDL's error message.
 inline void SDL_SetPixel(SDL_Surface* surface, int x, int y, Uint32 pixel) {
+    if (surface == nullptr) {
+        SDL_SetError("SDL_SetPixel: no surface");
+        return;
+    }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) < 0) return;
-    const bool inside = x >= 0 && y >= 0 && x < surface->w && y < surface->h;
+    const SDL_Rect& clip = surface->clip_rect;
+    const bool inside = x >= 0 && y >= 0 && x < surface->w && y < surface->h && x >= clip.x && y >= clip.y &&
+                        x < clip.x + clip.w && y < clip.y + clip.h;
     Uint8* p = nullptr;
     if (inside) p = static_cast<Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
     switch (surface->format->BytesPerPixel) {
@@ -96,6 +112,9 @@ inline int SDL_GetFZ(SDL_Font* font, int y, int h) {
 // in `color` (a pixel value in the surface's format).
 MXFONT_API void SDL_PrintText(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color,
                    const char* fmt, ...) MXFONT_PRINTF(6, 7);
+// The same, with the arguments as a va_list (for printf-style wrappers).
+MXFONT_API void SDL_PrintTextV(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color,
+                               const char* fmt, va_list args) MXFONT_PRINTF(6, 0);
 
 // As SDL_PrintText, with every glyph scaled to w x h pixels: drawn column j
 // shows font column SDL_GetFX(font, j, w), drawn row i font row
@@ -103,12 +122,16 @@ MXFONT_API void SDL_PrintText(SDL_Surface* surface, SDL_Font* font, int x, int y
 // nothing when w or h is 0 or less, or the font has no cells.
 MXFONT_API void SDL_PrintTextSized(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h,
                         Uint32 color, const char* fmt, ...) MXFONT_PRINTF(8, 9);
+MXFONT_API void SDL_PrintTextSizedV(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h,
+                                    Uint32 color, const char* fmt, va_list args) MXFONT_PRINTF(8, 0);
 
 // --- Measuring -----------------------------------------------------------
 
 // The smallest box with its top-left corner at the call's (x, y) that holds
-// every pixel the matching printing call would draw (on- or off-surface).
-// 0 x 0 when it draws nothing; sizes beyond INT_MAX are given as INT_MAX.
+// every pixel the matching printing call would draw (on- or off-surface,
+// whatever the clip rectangle). 0 x 0 when it draws nothing, and for a
+// NULL font or format (which sets SDL's error message); sizes beyond
+// INT_MAX are given as INT_MAX.
 struct SDL_TextSize {
     int w;
     int h;
@@ -116,9 +139,13 @@ struct SDL_TextSize {
 
 // The box SDL_PrintText with the same font, position and text would fill.
 MXFONT_API SDL_TextSize SDL_MeasureText(SDL_Font* font, int x, int y, const char* fmt, ...) MXFONT_PRINTF(4, 5);
+MXFONT_API SDL_TextSize SDL_MeasureTextV(SDL_Font* font, int x, int y, const char* fmt, va_list args)
+    MXFONT_PRINTF(4, 0);
 
 // The box SDL_PrintTextSized with the same arguments would fill.
 MXFONT_API SDL_TextSize SDL_MeasureTextSized(SDL_Font* font, int x, int y, int w, int h, const char* fmt, ...)
     MXFONT_PRINTF(6, 7);
+MXFONT_API SDL_TextSize SDL_MeasureTextSizedV(SDL_Font* font, int x, int y, int w, int h, const char* fmt,
+                                              va_list args) MXFONT_PRINTF(6, 0);
 
 #endif

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdarg>
 
+#include "draw/arguments.h"
 #include "draw/draw.h"
 #include "draw/format_text.h"
 #include "draw/text_layout.h"
@@ -24,18 +25,28 @@ SDL_TextSize measure(SDL_Font* font, int x, int y, int w, int h, const char* fmt
 
 }  // namespace
 
+SDL_TextSize SDL_MeasureTextV(SDL_Font* font, int x, int y, const char* fmt, va_list args) {
+    if (!mxfont::usable_arguments("SDL_MeasureText", font, fmt)) return SDL_TextSize{0, 0};
+    return measure(font, x, y, font->width, font->height, fmt, args);
+}
+
 SDL_TextSize SDL_MeasureText(SDL_Font* font, int x, int y, const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    SDL_TextSize size = measure(font, x, y, font->width, font->height, fmt, args);
+    const SDL_TextSize size = SDL_MeasureTextV(font, x, y, fmt, args);
     va_end(args);
     return size;
+}
+
+SDL_TextSize SDL_MeasureTextSizedV(SDL_Font* font, int x, int y, int w, int h, const char* fmt, va_list args) {
+    if (!mxfont::usable_arguments("SDL_MeasureTextSized", font, fmt)) return SDL_TextSize{0, 0};
+    return measure(font, x, y, w, h, fmt, args);
 }
 
 SDL_TextSize SDL_MeasureTextSized(SDL_Font* font, int x, int y, int w, int h, const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    SDL_TextSize size = measure(font, x, y, w, h, fmt, args);
+    const SDL_TextSize size = SDL_MeasureTextSizedV(font, x, y, w, h, fmt, args);
     va_end(args);
     return size;
 }

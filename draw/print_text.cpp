@@ -1,15 +1,18 @@
 // Printing: the layout walk's glyphs turned into stored pixels.
 //
-// Surfaces that can be written directly (no lock needed, 1 to 4 bytes per
-// pixel) are filled with masked vector stores row by row of the row masks
-// (where the processor has them), bit by bit of the column masks, or
-// rectangle by rectangle, with the pixel size fixed at compile time and
-// without per-pixel bounds tests for glyphs that lie wholly inside. Every
-// other surface gets SDL_SetPixel for each drawn pixel that lies on it, so
-// the lock is taken around each pixel.
+// Only pixels inside the surface's clip rectangle are stored. Surfaces that
+// can be written directly (no lock needed, 1 to 4 bytes per pixel) are
+// filled with masked vector stores row by row of the row masks (where the
+// processor has them), bit by bit of the column masks, or rectangle by
+// rectangle, with the pixel size fixed at compile time and without
+// per-pixel bounds tests for glyphs that lie wholly inside the clip
+// rectangle. Every other surface gets SDL_SetPixel for each drawn pixel
+// that lies inside it, so the lock is taken around each pixel.
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 
+#include "draw/arguments.h"
 #include "draw/cell_runs.h"
 #include "draw/draw.h"
 #include "draw/format_text.h"
@@ -18,9 +21,18 @@
 
 namespace {
 
+using mxfont::ClipBox;
 using mxfont::InkForm;
 using mxfont::InkRect;
 using mxfont::PlacedGlyph;
+
+// The clip rectangle within the surface (SDL keeps it there; this holds
+// even for a rectangle set by hand).
+ClipBox clip_box(const SDL_Surface* s) {
+    const SDL_Rect& c = s->clip_rect;
+    return ClipBox{std::max<int32_t>(c.x, 0), std::max<int32_t>(c.y, 0), std::min<int32_t>(c.x + c.w, s->w),
+                   std::min<int32_t>(c.y + c.h, s->h)};
+}
 
 template <int Bpp>
 inline void store(Uint8* p, Uint32 pixel) {
@@ -60,20 +72,20 @@ template <int Bpp>
 struct DirectWriter {
     Uint8* pixels;
     ptrdiff_t pitch;
-    int32_t w, h;
+    ClipBox box;
     Uint32 pixel;
 
     DirectWriter(SDL_Surface* s, Uint32 p)
-        : pixels(static_cast<Uint8*>(s->pixels)), pitch(s->pitch), w(s->w), h(s->h), pixel(p) {}
+        : pixels(static_cast<Uint8*>(s->pixels)), pitch(s->pitch), box(clip_box(s)), pixel(p) {}
 
     void operator()(const PlacedGlyph& g) const {
-        if (g.x < 0 || g.y < 0 || g.x + g.right >= w || g.y + g.bottom >= h) {
-            mxfont::for_each_visible_pixel(g, w, h, [&](int32_t x, int32_t y) {
+        if (g.x < box.x0 || g.y < box.y0 || g.x + g.right >= box.x1 || g.y + g.bottom >= box.y1) {
+            mxfont::for_each_visible_pixel(g, box, [&](int32_t x, int32_t y) {
                 store<Bpp>(pixels + y * pitch + x * Bpp, pixel);
             });
             return;
         }
-        // Wholly inside: no bounds tests per pixel.
+        // Wholly inside the clip rectangle: no bounds tests per pixel.
         Uint8* origin = pixels + g.y * pitch + g.x * Bpp;
 #if defined(__x86_64__) || defined(__i386__)
         if (g.form == InkForm::rows)  // only the AVX-512 level lays glyphs out so
@@ -104,13 +116,13 @@ struct PixelWriter {
     Uint32 pixel;
 
     void operator()(const PlacedGlyph& g) const {
-        mxfont::for_each_visible_pixel(g, surface->w, surface->h,
+        mxfont::for_each_visible_pixel(g, clip_box(surface),
                                        [&](int32_t x, int32_t y) { SDL_SetPixel(surface, x, y, pixel); });
     }
 };
 
-void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
-          const char* fmt, va_list args) {
+void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color, const char* fmt,
+          va_list args) {
     mxfont::TextBuffer buffer;
     mxfont::format_text(buffer, fmt, args);
     const bool direct = !SDL_MUSTLOCK(surface);
@@ -130,17 +142,29 @@ void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint
 
 }  // namespace
 
+void SDL_PrintTextV(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* fmt,
+                    va_list args) {
+    if (mxfont::usable_arguments("SDL_PrintText", surface, font, fmt))
+        draw(surface, font, x, y, font->width, font->height, color, fmt, args);
+}
+
 void SDL_PrintText(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    draw(surface, font, x, y, font->width, font->height, color, fmt, args);
+    SDL_PrintTextV(surface, font, x, y, color, fmt, args);
     va_end(args);
+}
+
+void SDL_PrintTextSizedV(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
+                         const char* fmt, va_list args) {
+    if (mxfont::usable_arguments("SDL_PrintTextSized", surface, font, fmt))
+        draw(surface, font, x, y, w, h, color, fmt, args);
 }
 
 void SDL_PrintTextSized(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
                         const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    draw(surface, font, x, y, w, h, color, fmt, args);
+    SDL_PrintTextSizedV(surface, font, x, y, w, h, color, fmt, args);
     va_end(args);
 }

@@ -83,10 +83,16 @@ private:
     size_t capacity_ = Inline, used_ = 0;
 };
 
-// Calls at(x, y) for every drawn pixel of the glyph that lies inside a
-// w x h surface, column by column.
+// The pixels that may be stored: [x0, x1) x [y0, y1), the surface's clip
+// rectangle within the surface.
+struct ClipBox {
+    int32_t x0, y0, x1, y1;
+};
+
+// Calls at(x, y) for every drawn pixel of the glyph that lies inside the
+// box, column by column.
 template <class At>
-void for_each_visible_pixel(const PlacedGlyph& g, int32_t w, int32_t h, At&& at);
+void for_each_visible_pixel(const PlacedGlyph& g, const ClipBox& box, At&& at);
 
 class TextLayout {
 public:
@@ -185,30 +191,32 @@ inline uint64_t mask_between(int64_t lo, int64_t hi) {
 }
 
 // Calls at(line, bit) for every set bit of masks[0 .. count) whose line
-// (line0 + index) lies in [0, lines) and whose bit (bit0 + bit index) lies
-// in [0, bits).
+// (line0 + index) lies in [lines0, lines1) and whose bit (bit0 + bit index)
+// lies in [bits0, bits1).
 template <class Mask, class At>
-void for_each_visible_bit(const Mask* masks, uint32_t count, int64_t line0, int32_t lines, int64_t bit0, int32_t bits,
-                          At&& at) {
-    const uint64_t visible = mask_between(-bit0, bits - bit0);
+void for_each_visible_bit(const Mask* masks, uint32_t count, int64_t line0, int32_t lines0, int32_t lines1,
+                          int64_t bit0, int32_t bits0, int32_t bits1, At&& at) {
+    const uint64_t visible = mask_between(bits0 - bit0, bits1 - bit0);
     for (uint32_t i = 0; i < count; ++i) {
         const int64_t line = line0 + i;
-        if (line < 0 || line >= lines) continue;
+        if (line < lines0 || line >= lines1) continue;
         for (uint64_t m = masks[i] & visible; m != 0; m &= m - 1)
             at(static_cast<int32_t>(line), static_cast<int32_t>(bit0 + __builtin_ctzll(m)));
     }
 }
 
 template <class At>
-void for_each_visible_pixel(const PlacedGlyph& g, int32_t w, int32_t h, At&& at) {
+void for_each_visible_pixel(const PlacedGlyph& g, const ClipBox& box, At&& at) {
     if (g.form == InkForm::columns)
-        return for_each_visible_bit(g.columns, g.count, g.x, w, g.y, h, [&](int32_t x, int32_t y) { at(x, y); });
+        return for_each_visible_bit(g.columns, g.count, g.x, box.x0, box.x1, g.y, box.y0, box.y1,
+                                    [&](int32_t x, int32_t y) { at(x, y); });
     if (g.form == InkForm::rows)
-        return for_each_visible_bit(g.rows, g.count, g.y, h, g.x, w, [&](int32_t y, int32_t x) { at(x, y); });
-    auto limit = [](int64_t v, int32_t top) { return static_cast<int32_t>(v < 0 ? 0 : v > top ? top : v); };
+        return for_each_visible_bit(g.rows, g.count, g.y, box.y0, box.y1, g.x, box.x0, box.x1,
+                                    [&](int32_t y, int32_t x) { at(x, y); });
+    auto limit = [](int64_t v, int32_t lo, int32_t hi) { return static_cast<int32_t>(v < lo ? lo : v > hi ? hi : v); };
     for (const InkRect* r = g.rects; r != g.rects + g.count; ++r) {
-        const int32_t x0 = limit(g.x + r->x0, w), x1 = limit(g.x + r->x1, w);
-        const int32_t y0 = limit(g.y + r->y0, h), y1 = limit(g.y + r->y1, h);
+        const int32_t x0 = limit(g.x + r->x0, box.x0, box.x1), x1 = limit(g.x + r->x1, box.x0, box.x1);
+        const int32_t y0 = limit(g.y + r->y0, box.y0, box.y1), y1 = limit(g.y + r->y1, box.y0, box.y1);
         for (int32_t x = x0; x < x1; ++x)
             for (int32_t y = y0; y < y1; ++y) at(x, y);
     }

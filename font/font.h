@@ -3,8 +3,11 @@
 // A font is 128 glyphs, one per 7-bit character code, all of one width and
 // height. Each glyph is a grid of 32-bit cells; a cell is drawn when it
 // differs from the font's `blank` value. Storage is owned by the record.
+// Every failure sets SDL's error message (SDL_GetError) and says why.
 #ifndef MXFONT_FONT_FONT_H
 #define MXFONT_FONT_FONT_H
+
+#include <SDL.h>
 
 #include <cstdint>
 #include <cstring>
@@ -44,14 +47,19 @@ inline void SDL_zero(T* record) {
 }
 
 // Releases all glyph storage and leaves the font empty (all fields 0, no
-// glyphs). Harmless on an empty font.
+// glyphs). Harmless on an empty font; a NULL font does nothing.
 MXFONT_API void SDL_free_font(SDL_Font* font);
 
 // Releases what the font held, then gives it 128 glyphs of width x height
 // cells, every cell set to `fill`, and `blank` set to 0. Sizes must not be
 // negative. If storage cannot be allocated the font is left empty and
-// std::bad_alloc propagates.
+// std::bad_alloc propagates. A NULL font does nothing.
 MXFONT_API void SDL_init_font(SDL_Font* font, int width, int height, int fill);
+
+// Gives the font the built-in one: 8 x 13 cells of the public-domain
+// misc-fixed 6x13 font, codes 32 to 126 (every one but space has ink; the
+// others are blank). Releases what the font held; a NULL font does nothing.
+MXFONT_API void SDL_init_builtin_font(SDL_Font* font);
 
 // --- Font file -----------------------------------------------------------
 
@@ -59,13 +67,31 @@ MXFONT_API void SDL_init_font(SDL_Font* font, int width, int height, int fill);
 // the file held a valid header (magic -100, sizes 0..250): the font then has
 // 128 glyphs, and cells that the file does not supply equal `blank`.
 // Returns false when no font was read: the font is empty when the file
-// cannot be opened, and the blank 20 x 25 font (all cells 0, blank 0) when
-// the header is short, has a wrong magic number or a size out of range.
+// cannot be opened (a directory cannot), when `path` is NULL and when
+// storage cannot be allocated, and the blank 20 x 25 font (all cells 0,
+// blank 0) when the header is short, has a wrong magic number or a size out
+// of range. Never throws. A NULL font gives false.
 MXFONT_API bool SDL_read_font(SDL_Font* font, const char* path);
 
-// Writes the font (header and all 128 glyphs) to `path`. The file is
-// replaced only once it has been written in full; on any failure the old
-// file is untouched, no stray file is left and nothing is reported.
+// Reads the font from a stream, exactly as SDL_read_font reads a file: a
+// stream that ends early is a file that ends early. A NULL stream gives
+// false and an empty font. When freesrc is non-zero the stream is closed
+// (SDL_RWclose) before returning, whatever the outcome.
+MXFONT_API bool SDL_read_font_RW(SDL_Font* font, SDL_RWops* src, int freesrc);
+
+// Writes the font (header and all 128 glyphs) to `path`. A regular file is
+// replaced only once it has been written in full, keeping its owner, group
+// and mode; on any failure the old file is untouched and no stray file is
+// left. A symbolic link is followed: the file it names is written (or
+// made). Anything else (a FIFO, a device) is written through, as a plain
+// open would. A new file gets mode 0666 less the umask. The outcome is
+// told by SDL_GetError only; a NULL font or path saves nothing.
 MXFONT_API void SDL_write_font(SDL_Font* font, const char* path);
+
+// Writes the same bytes as SDL_write_font to a stream. True only when every
+// byte was written (and, with freesrc non-zero, the stream then closed
+// without error). When freesrc is non-zero the stream is closed before
+// returning, whatever the outcome. A NULL font or stream gives false.
+MXFONT_API bool SDL_write_font_RW(SDL_Font* font, SDL_RWops* dst, int freesrc);
 
 #endif

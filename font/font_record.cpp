@@ -6,6 +6,10 @@
 #include "font/glyph_storage.h"
 
 void SDL_free_font(SDL_Font* font) {
+    if (font == nullptr) {
+        SDL_SetError("SDL_free_font: no font");
+        return;
+    }
     for (int32_t** glyph : font->glyphs) {
         if (glyph == nullptr) continue;
         for (int32_t x = 0; x < font->width; ++x) delete[] glyph[x];
@@ -36,6 +40,10 @@ void allocate_glyphs(SDL_Font* font, int width, int height) {
 }  // namespace mxfont
 
 void SDL_init_font(SDL_Font* font, int width, int height, int fill) {
+    if (font == nullptr) {
+        SDL_SetError("SDL_init_font: no font");
+        return;
+    }
     // Release first: it walks the old width.
     SDL_free_font(font);
     mxfont::allocate_glyphs(font, width, height);

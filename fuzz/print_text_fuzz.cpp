@@ -1,5 +1,5 @@
-// Printing and measuring with a font, surface, position, glyph size and
-// text all taken from the input. The surface's pixels sit between guard
+// Printing and measuring with a font, surface, clip rectangle, position,
+// glyph size and text all taken from the input. The surface's pixels sit between guard
 // bytes that must come through untouched, and measuring must agree with
 // what was drawn.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -80,6 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // its pixels pointer by the offset, so the offset is room of its own.
     const int offset = in.ConsumeBool() ? in.ConsumeIntegralInRange<int>(1, 8) : 0;
     const Uint32 color = in.ConsumeIntegral<Uint32>();
+    // A clip rectangle set by hand, which may reach past the surface.
+    const bool clip = in.ConsumeBool();
+    const SDL_Rect clip_rect = {in.ConsumeIntegral<Sint16>(), in.ConsumeIntegral<Sint16>(), in.ConsumeIntegral<Uint16>(),
+                                in.ConsumeIntegral<Uint16>()};
     const std::string text = in.ConsumeBytesAsString(std::min<size_t>(in.remaining_bytes(), 6000));
 
     const size_t bytes = static_cast<size_t>(pitch) * sh + static_cast<size_t>(offset);
@@ -94,8 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     s->offset = offset;
+    if (clip) s->clip_rect = clip_rect;
 
-    // Every pixel drawn lies in the measured box.
+    // Every pixel drawn lies in the measured box, and in the clip rectangle.
     SDL_PrintText(s, &font, x, y, color, "%s", text.c_str());
     const SDL_TextSize box = SDL_MeasureText(&font, x, y, "%s", text.c_str());
     check(box.w >= 0 && box.h >= 0);
@@ -105,6 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             bool drawn = false;
             for (int i = 0; i < bpp; ++i) drawn |= pixels[py * pitch + px * bpp + i] != 0;
             if (drawn) check(px >= x && py >= y && px - int64_t{x} < box.w && py - int64_t{y} < box.h);
+            if (drawn && clip)
+                check(px >= clip_rect.x && py >= clip_rect.y && px < clip_rect.x + clip_rect.w &&
+                      py < clip_rect.y + clip_rect.h);
         }
     SDL_PrintTextSized(s, &font, x, y, gw, gh, color, "%s", text.c_str());
     const SDL_TextSize sized = SDL_MeasureTextSized(&font, x, y, gw, gh, "%s", text.c_str());

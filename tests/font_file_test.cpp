@@ -22,6 +22,8 @@ int32_t cell_value(int c, int x, int y) { return c * 10000 + x * 100 + y + 1; }
 
 }  // namespace
 
+// Each header's result, the font it leaves and SDL's error message, which
+// names the file and the cause.
 TEST(FontFile, HeaderCases) {
     enum State { kFallback, kRead };
     struct Case {
@@ -30,22 +32,25 @@ TEST(FontFile, HeaderCases) {
         bool result;
         State state;
         int width, height;
+        std::string error;  // after the file's quoted path
     };
+    const std::string not_ours = ": not an mxfont font file";
     std::vector<Case> cases = {
-        {"wrong magic", header(-99, 4, 4, 0), false, kFallback, 0, 0},
-        {"width -1", header(-100, -1, 4, 0), false, kFallback, 0, 0},
-        {"height -1", header(-100, 4, -1, 0), false, kFallback, 0, 0},
-        {"width 251", header(-100, 251, 4, 0), false, kFallback, 0, 0},
-        {"height 251", header(-100, 4, 251, 0), false, kFallback, 0, 0},
-        {"sizes 0", header(-100, 0, 0, 5), true, kRead, 0, 0},
-        {"width 0", header(-100, 0, 7, 5), true, kRead, 0, 7},
-        {"sizes 250, header only", header(-100, 250, 250, 5), true, kRead, 250, 250},
+        {"wrong magic", header(-99, 4, 4, 0), false, kFallback, 0, 0, not_ours},
+        {"width -1", header(-100, -1, 4, 0), false, kFallback, 0, 0, ": glyph width -1 is out of range (0 to 250)"},
+        {"height -1", header(-100, 4, -1, 0), false, kFallback, 0, 0, ": glyph height -1 is out of range (0 to 250)"},
+        {"width 251", header(-100, 251, 4, 0), false, kFallback, 0, 0, ": glyph width 251 is out of range (0 to 250)"},
+        {"height 251", header(-100, 4, 251, 0), false, kFallback, 0, 0,
+         ": glyph height 251 is out of range (0 to 250)"},
+        {"sizes 0", header(-100, 0, 0, 5), true, kRead, 0, 0, ""},
+        {"width 0", header(-100, 0, 7, 5), true, kRead, 0, 7, ""},
+        {"sizes 250, header only", header(-100, 250, 250, 5), true, kRead, 250, 250, ""},
     };
     // Every file that ends inside the header.
     for (size_t n = 0; n < 16; ++n) {
         auto bytes = header(-100, 4, 4, 0);
         bytes.resize(n);
-        cases.push_back({"short header", bytes, false, kFallback, 0, 0});
+        cases.push_back({"short header", bytes, false, kFallback, 0, 0, not_ours});
     }
 
     TempDir dir;
@@ -56,7 +61,9 @@ TEST(FontFile, HeaderCases) {
         std::string path = dir.file("font.mxf");
         write_bytes(path, c.bytes);
         SDL_init_font(&font, 3, 3, 1);  // something to replace
+        SDL_ClearError();
         EXPECT_EQ(SDL_read_font(&font, path.c_str()), c.result);
+        EXPECT_EQ(SDL_GetError(), c.error.empty() ? "" : "'" + path + "'" + c.error);
         if (c.state == kFallback) {
             EXPECT_TRUE(IsFallbackFont(font));
         } else {
@@ -64,9 +71,18 @@ TEST(FontFile, HeaderCases) {
             EXPECT_TRUE(IsUniformFont(font, c.width, c.height, 5, 5));
         }
     }
-    SDL_init_font(&font, 3, 3, 1);
-    EXPECT_FALSE(SDL_read_font(&font, dir.file("missing.mxf").c_str()));
-    EXPECT_TRUE(IsEmptyFont(font));
+    // Paths that cannot be opened: the font is left empty.
+    struct Unopenable {
+        std::string path;
+        const char* error;
+    };
+    for (const Unopenable& u : {Unopenable{dir.file("missing.mxf"), "No such file or directory"},
+                                Unopenable{dir.path().string(), "Is a directory"}}) {
+        SDL_init_font(&font, 3, 3, 1);
+        EXPECT_FALSE(SDL_read_font(&font, u.path.c_str()));
+        EXPECT_TRUE(IsEmptyFont(font));
+        EXPECT_EQ(SDL_GetError(), "cannot open '" + u.path + "': " + u.error);
+    }
     SDL_free_font(&font);
 }
 

@@ -1,5 +1,6 @@
 // Printing and measuring against a straightforward walk of every cell of
-// every glyph, on random fonts, texts, positions and glyph sizes.
+// every glyph, on random fonts, texts, positions, glyph sizes and clip
+// rectangles, on surfaces written directly and on surfaces that need locking.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "draw/draw.h"
 #include "tests/drawing_forms.h"
+#include "tests/lock_counter.h"
 #include "tests/surface_check.h"
 
 namespace {
@@ -17,9 +19,10 @@ struct Extent {
 };
 
 // Each glyph walked column by column and row by row, every drawn cell
-// placed at pen + (j, i), as the layout rules say.
-Extent reference_print(Picture& picture, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
-                       const std::string& text) {
+// placed at pen + (j, i), as the layout rules say; only cells inside the
+// clip rectangle reach the picture.
+Extent reference_print(Picture& picture, const SDL_Rect& clip, SDL_Font* font, int x, int y, int w, int h,
+                       Uint32 color, const std::string& text) {
     Extent e;
     long long pen_x = x, pen_y = y, advance = 0, line_step = 0;
     const bool cells = font->width > 0 && font->height > 0;
@@ -34,7 +37,9 @@ Extent reference_print(Picture& picture, SDL_Font* font, int x, int y, int w, in
         for (int j = 0; cells && j < w; ++j)
             for (int i = 0; i < h; ++i) {
                 if (font->glyphs[c][SDL_GetFX(font, j, w)][SDL_GetFZ(font, i, h)] == font->blank) continue;
-                picture.set(pen_x + j, pen_y + i, color);
+                const long long px = pen_x + j, py = pen_y + i;
+                if (px >= clip.x && py >= clip.y && px < clip.x + clip.w && py < clip.y + clip.h)
+                    picture.set(px, py, color);
                 e.right = std::max(e.right, pen_x + j);
                 e.bottom = std::max(e.bottom, pen_y + i);
                 advance = j;
@@ -81,13 +86,27 @@ TEST_P(PrintReference, RandomFontsTextsAndSizesMatchTheStraightforwardWalk) {
         const bool sized = pick(0, 1) == 1;
         const int gw = sized ? pick(-2, 25) : fw, gh = sized ? pick(-2, tall ? 200 : 25) : fh;
         const int bits = 8 * pick(1, 4);
+        // Half the rounds clip, to a rectangle that may reach past the
+        // surface (SDL cuts it to the surface); a quarter need locking.
+        SDL_Rect clip = {0, 0, static_cast<Uint16>(sw), static_cast<Uint16>(sh)};
+        const bool clipped = pick(0, 1) == 1, locked = pick(0, 3) == 0;
+        if (clipped) {
+            clip.x = static_cast<Sint16>(pick(-5, sw));
+            clip.y = static_cast<Sint16>(pick(-5, sh));
+            clip.w = static_cast<Uint16>(pick(0, sw + 5));
+            clip.h = static_cast<Uint16>(pick(0, sh + 5));
+        }
         SCOPED_TRACE(::testing::Message() << "round " << round << ": font " << fw << "x" << fh
                                           << ", glyphs " << gw << "x" << gh << (sized ? " sized" : "") << ", at ("
-                                          << x << ", " << y << ") on " << sw << "x" << sh << "x" << bits);
+                                          << x << ", " << y << ") on " << sw << "x" << sh << "x" << bits
+                                          << (locked ? " locked" : "") << ", clip " << clip.x << "," << clip.y
+                                          << " " << clip.w << "x" << clip.h);
 
-        Picture expected(sw, sh);
-        const Extent e = reference_print(expected, &font, x, y, gw, gh, 0xFFFFFFFF, text);
         SurfacePtr s = make_surface(bits, sw, sh);
+        SDL_SetClipRect(s.get(), &clip);
+        if (locked) s->flags |= SDL_ASYNCBLIT;
+        Picture expected(sw, sh);
+        const Extent e = reference_print(expected, s->clip_rect, &font, x, y, gw, gh, 0xFFFFFFFF, text);
         SDL_TextSize size;
         if (sized) {
             SDL_PrintTextSized(s.get(), &font, x, y, gw, gh, 0xFFFFFFFF, "%s", text.c_str());
@@ -96,6 +115,7 @@ TEST_P(PrintReference, RandomFontsTextsAndSizesMatchTheStraightforwardWalk) {
             SDL_PrintText(s.get(), &font, x, y, 0xFFFFFFFF, "%s", text.c_str());
             size = SDL_MeasureText(&font, x, y, "%s", text.c_str());
         }
+        s->flags &= ~SDL_ASYNCBLIT;
         ASSERT_TRUE(SurfaceMatches(s.get(), expected));
         const bool drew = e.right != LLONG_MIN;
         ASSERT_EQ(size.w, drew ? e.right - x + 1 : 0);

@@ -260,13 +260,14 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
         {"convert " + std::string(kLiberation) + " " + out + " --size 400",
          "mxfont: the glyphs need a cell of 407x382, larger than 250x250; choose a smaller --size\n"},
         {"convert " + std::string(kLiberation) + " " + dir.file("no/dir/out.mxf"),
-         "mxfont: cannot write '" + dir.file("no/dir/out.mxf") + "'\n"},
+         "mxfont: cannot save '" + dir.file("no/dir/out.mxf") + "': No such file or directory\n"},
         {"convert " + std::string(kLiberation) + " " + out + " --cell 0x9",
          "mxfont: --cell takes WxH, each from 1 to 250, not '0x9'\n"},
-        {"info " + dir.file("junk.ttf"), "mxfont: '" + dir.file("junk.ttf") + "' is not an mxfont font file\n"},
-        {"info " + dir.file("missing.mxf"), "mxfont: cannot open '" + dir.file("missing.mxf") + "'\n"},
+        {"info " + dir.file("junk.ttf"), "mxfont: '" + dir.file("junk.ttf") + "': not an mxfont font file\n"},
+        {"info " + dir.file("missing.mxf"),
+         "mxfont: cannot open '" + dir.file("missing.mxf") + "': No such file or directory\n"},
         {"render " + dir.file("junk.ttf") + " " + dir.file("out.png") + " --text hi",
-         "mxfont: '" + dir.file("junk.ttf") + "' is not an mxfont font file\n"},
+         "mxfont: '" + dir.file("junk.ttf") + "': not an mxfont font file\n"},
         {"frobnicate", "mxfont: unknown command 'frobnicate' (see mxfont --help)\n"},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,8 @@
 #include "cli.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -10,6 +13,12 @@ namespace mxfont {
 int fail(const std::string& message) {
     std::fprintf(stderr, "mxfont: %s\n", message.c_str());
     return 1;
+}
+
+bool is_stdout(const std::string& path) {
+    struct stat out, file;
+    return fstat(STDOUT_FILENO, &out) == 0 && stat(path.c_str(), &file) == 0 && out.st_dev == file.st_dev &&
+           out.st_ino == file.st_ino;
 }
 
 const std::string* Args::get(const std::string& name) const {

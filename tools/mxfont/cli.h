@@ -25,6 +25,10 @@ struct Args {
 Args parse_args(int argc, char** argv, const std::vector<std::string>& with_value,
                 const std::vector<std::string>& flags);
 
+// Whether `path` names the file that standard output goes to: a report of
+// what was written then stays off it, so that the output can be piped.
+bool is_stdout(const std::string& path);
+
 // "WxH" with both parts positive.
 bool parse_size(const std::string& text, int& w, int& h);
 // A whole number in [lo, hi].

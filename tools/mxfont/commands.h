@@ -8,6 +8,7 @@ int convert_command(int argc, char** argv);
 int info_command(int argc, char** argv);
 int render_command(int argc, char** argv);
 int sheet_command(int argc, char** argv);
+int export_command(int argc, char** argv);
 
 }  // namespace mxfont
 

@@ -1,11 +1,10 @@
 // mxfont convert FONTFILE OUT.mxf [--cell WxH] [--size PX] [--baseline ROW] [--clip]
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "cli.h"
 #include "commands.h"
 #include "convert.h"
+#include "font/save_file.h"
 
 namespace mxfont {
 
@@ -20,14 +19,6 @@ const char* kUsage =
     "                  (default: the largest that fits --cell, else 16)\n"
     "  --baseline ROW  the last cell row above the baseline (default: from the glyphs)\n"
     "  --clip          cut ink that does not fit the cell instead of failing\n";
-
-// SDL_write_font reports nothing; a new file (a new inode) of the right
-// size in place tells that it wrote.
-bool written(const char* path, const struct stat* before, off_t size) {
-    struct stat after;
-    if (stat(path, &after) != 0 || after.st_size != size) return false;
-    return before == nullptr || after.st_ino != before->st_ino || after.st_dev != before->st_dev;
-}
 
 }  // namespace
 
@@ -61,14 +52,11 @@ int convert_command(int argc, char** argv) {
     }
     const CellLayout& l = report.layout;
 
-    struct stat before;
-    const bool existed = stat(out_path, &before) == 0;
-    SDL_write_font(&font, out_path);
+    const bool saved = save_font(&font, out_path);
     SDL_free_font(&font);
-    const off_t size = 16 + 128 * static_cast<off_t>(l.cell_w) * l.cell_h * 4;
-    if (!written(out_path, existed ? &before : nullptr, size))
-        return fail("cannot write '" + std::string(out_path) + "'");
-    std::printf("%s: %s, %d px, cell %dx%d, baseline row %d\n", out_path, report.name.c_str(), report.size_px,
+    if (!saved) return fail(SDL_GetError());
+    if (!is_stdout(out_path))
+        std::printf("%s: %s, %d px, cell %dx%d, baseline row %d\n", out_path, report.name.c_str(), report.size_px,
                 l.cell_w, l.cell_h, l.above - 1);
     return 0;
 }

@@ -40,13 +40,12 @@ int info_command(int argc, char** argv) {
         else if (!parse_int(*v, 0, 127, code)) return fail("--glyph takes a character or a code 0..127, not '" + *v + "'");
     }
 
-    struct stat st;
-    if (stat(path, &st) != 0) return fail("cannot open '" + std::string(path) + "'");
     SDL_Font font;
     SDL_zero(&font);
-    if (!SDL_read_font(&font, path)) {
+    struct stat st;
+    if (!SDL_read_font(&font, path) || stat(path, &st) != 0) {
         SDL_free_font(&font);
-        return fail("'" + std::string(path) + "' is not an mxfont font file");
+        return fail(SDL_GetError());
     }
     if (code >= 0) {
         print_glyph(font, code);

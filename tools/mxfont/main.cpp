@@ -12,7 +12,8 @@ const char* kUsage =
     "  convert FONTFILE OUT.mxf   make an .mxf font from a TrueType, OpenType, BDF, PCF or FNT font\n"
     "  info FONT.mxf              show a font's header and glyphs\n"
     "  render FONT.mxf OUT.png    draw text with the font into a PNG\n"
-    "  sheet FONT.mxf OUT.png     draw all 128 glyphs in a labelled grid\n";
+    "  sheet FONT.mxf OUT.png     draw all 128 glyphs in a labelled grid\n"
+    "  export FONT.mxf OUT.cpp    write the font as C++ source (--name NAME)\n";
 
 }  // namespace
 
@@ -26,5 +27,6 @@ int main(int argc, char** argv) {
     if (std::strcmp(command, "info") == 0) return mxfont::info_command(argc - 2, argv + 2);
     if (std::strcmp(command, "render") == 0) return mxfont::render_command(argc - 2, argv + 2);
     if (std::strcmp(command, "sheet") == 0) return mxfont::sheet_command(argc - 2, argv + 2);
+    if (std::strcmp(command, "export") == 0) return mxfont::export_command(argc - 2, argv + 2);
     return mxfont::fail(std::string("unknown command '") + command + "' (see mxfont --help)");
 }

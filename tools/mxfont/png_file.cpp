@@ -5,20 +5,20 @@
 #include <csetjmp>
 #include <vector>
 
-#include "font/atomic_file.h"
+#include "font/save_file.h"
 
 namespace mxfont {
 
 namespace {
 
 void write_to_file(png_structp png, png_bytep data, png_size_t size) {
-    static_cast<AtomicFile*>(png_get_io_ptr(png))->write(data, size);
+    static_cast<SaveFile*>(png_get_io_ptr(png))->write(data, size);
 }
 
 void flush_nothing(png_structp) {}
 
 // libpng reports errors by longjmp, so this holds no objects with destructors.
-bool encode(png_structp png, png_infop info, AtomicFile* file, const std::vector<png_bytep>& rows, int w, int h) {
+bool encode(png_structp png, png_infop info, SaveFile* file, const std::vector<png_bytep>& rows, int w, int h) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, file, write_to_file, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGB,
@@ -37,17 +37,21 @@ bool write_png(const char* path, SDL_Surface* surface, std::string& error) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const Uint8* p = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * bpp;
-            Uint32 v = 0;
-            for (int i = 0; i < bpp; ++i) v |= static_cast<Uint32>(p[i]) << (8 * i);
+            Uint32 v = 0;  // as SDL stores it (see SDL_SetPixel)
+            if (bpp == 1) v = p[0];
+            else if (bpp == 2) v = *reinterpret_cast<const Uint16*>(p);
+            else if (bpp == 4) v = *reinterpret_cast<const Uint32*>(p);
+            else v = SDL_BYTEORDER == SDL_BIG_ENDIAN ? Uint32{p[0]} << 16 | Uint32{p[1]} << 8 | p[2]
+                                                     : Uint32{p[2]} << 16 | Uint32{p[1]} << 8 | p[0];
             png_byte* out = &rgb[(static_cast<size_t>(y) * w + x) * 3];
             SDL_GetRGB(v, surface->format, &out[0], &out[1], &out[2]);
         }
     std::vector<png_bytep> rows(static_cast<size_t>(h));
     for (int y = 0; y < h; ++y) rows[static_cast<size_t>(y)] = &rgb[static_cast<size_t>(y) * w * 3];
 
-    AtomicFile file(path);
+    SaveFile file(path);
     if (!file.is_open()) {
-        error = "cannot write '" + std::string(path) + "'";
+        error = file.error();
         return false;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -55,7 +59,7 @@ bool write_png(const char* path, SDL_Surface* surface, std::string& error) {
     const bool encoded = info != nullptr && encode(png, info, &file, rows, w, h);
     png_destroy_write_struct(&png, &info);
     if (!encoded || !file.commit()) {
-        error = "cannot write '" + std::string(path) + "'";
+        error = file.error().empty() ? "cannot save '" + std::string(path) + "'" : file.error();
         return false;
     }
     return true;

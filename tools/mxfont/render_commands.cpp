@@ -69,8 +69,7 @@ bool parse_draw_options(const Args& args, DrawOptions& o, std::string& error) {
 
 bool read_font(const std::string& path, SDL_Font* font, std::string& error) {
     if (SDL_read_font(font, path.c_str())) return true;
-    error = font->glyphs[0] == nullptr ? "cannot open '" + path + "'"
-                                       : "'" + path + "' is not an mxfont font file";
+    error = SDL_GetError();
     return false;
 }
 
@@ -115,7 +114,7 @@ int render_command(int argc, char** argv) {
     if (size) SDL_PrintTextSized(s.get(), &f.font, 0, 0, gw, gh, color, "%s", text->c_str());
     else SDL_PrintText(s.get(), &f.font, 0, 0, color, "%s", text->c_str());
     if (!write_png(args.positional[1].c_str(), s.get(), error)) return fail(error);
-    std::printf("%s: %dx%d\n", args.positional[1].c_str(), box.w, box.h);
+    if (!is_stdout(args.positional[1])) std::printf("%s: %dx%d\n", args.positional[1].c_str(), box.w, box.h);
     return 0;
 }
 
@@ -153,7 +152,7 @@ int sheet_command(int argc, char** argv) {
         if (code != 0 && code != '\n') SDL_PrintText(s.get(), &f.font, x - 1, y + label_h, ink, "%s", text);
     }
     if (!write_png(args.positional[1].c_str(), s.get(), error)) return fail(error);
-    std::printf("%s: %dx%d\n", args.positional[1].c_str(), s->w, s->h);
+    if (!is_stdout(args.positional[1])) std::printf("%s: %dx%d\n", args.positional[1].c_str(), s->w, s->h);
     return 0;
 }
 

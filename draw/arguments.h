@@ -1,0 +1,27 @@
+// Internal: the check that every drawing and measuring call makes of its
+// arguments. A missing one makes the call do nothing, with SDL's error
+// message naming it.
+#ifndef MXFONT_DRAW_ARGUMENTS_H
+#define MXFONT_DRAW_ARGUMENTS_H
+
+#include <SDL.h>
+
+#include "font/font.h"
+
+namespace mxfont {
+
+inline bool usable_arguments(const char* caller, const SDL_Font* font, const char* fmt) {
+    if (font != nullptr && fmt != nullptr) return true;
+    SDL_SetError("%s: no %s", caller, font == nullptr ? "font" : "format");
+    return false;
+}
+
+inline bool usable_arguments(const char* caller, const SDL_Surface* surface, const SDL_Font* font, const char* fmt) {
+    if (surface != nullptr) return usable_arguments(caller, font, fmt);
+    SDL_SetError("%s: no surface", caller);
+    return false;
+}
+
+}  // namespace mxfont
+
+#endif

@@ -1,0 +1,45 @@
+// Internal: the font file format over bytes. Files, SDL streams and the
+// mxfont tool all read and write fonts through these two functions; the
+// thin wrappers around them only open, close and name what they use.
+#ifndef MXFONT_FONT_FONT_BYTES_H
+#define MXFONT_FONT_FONT_BYTES_H
+
+#include <cstddef>
+#include <string>
+
+#include "font/font.h"
+
+namespace mxfont {
+
+// Gives up to `size` bytes; fewer only at the end of the data (or on a read
+// error, which counts as the end).
+struct ByteSource {
+    virtual size_t read(void* data, size_t size) = 0;
+
+protected:
+    ~ByteSource() = default;
+};
+
+// Takes bytes; false when they could not all be written.
+struct ByteSink {
+    virtual bool write(const void* data, size_t size) = 0;
+
+protected:
+    ~ByteSink() = default;
+};
+
+// Replaces the font with the one the source holds, as SDL_read_font
+// describes. On false, *why says what was wrong ("not an mxfont font file",
+// "glyph width 300 is out of range (0 to 250)", "out of memory").
+bool read_font_bytes(SDL_Font* font, ByteSource& source, std::string* why);
+
+// Writes the font's header and all 128 glyphs to the sink; false as soon
+// as a write fails.
+bool write_font_bytes(const SDL_Font* font, ByteSink& sink);
+
+// Sets SDL's error message to "what: why", cut to what SDL keeps.
+void set_error(const std::string& what, const std::string& why);
+
+}  // namespace mxfont
+
+#endif

@@ -1,0 +1,187 @@
+#include "font/save_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <random>
+
+namespace mxfont {
+
+namespace {
+
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The path with every symbolic link in its last part followed, as an open
+// would follow it, whether or not the file it ends at exists.
+std::string follow_links(const std::string& path) {
+    std::string at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = readlink(at.c_str(), &link[0], link.size());
+        if (n < 0 || static_cast<size_t>(n) >= link.size()) return at;
+        link.resize(static_cast<size_t>(n));
+        at = link[0] == '/' ? link : folder_of(at) + "/" + link;
+    }
+    return at;  // a loop: the open fails with ELOOP, as it should
+}
+
+// A short name for a temporary file in the folder: the longest names the
+// file system accepts must still leave room for it.
+std::string temporary_name(const std::string& folder) {
+    static thread_local std::mt19937 rng{std::random_device{}()};
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = folder + "/.mxf";
+    for (int i = 0; i < 6; ++i) name += kChars[rng() % (sizeof kChars - 1)];
+    return name;
+}
+
+int open_retrying(const char* path, int flags, mode_t mode) {
+    int fd;
+    do fd = open(path, flags | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+}  // namespace
+
+SaveFile::SaveFile(const char* path) : path_(path), target_(follow_links(path)) {
+    struct stat st;
+    const bool exists = stat(target_.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        fail(EISDIR);
+        return;
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        write_in_place();
+        return;
+    }
+    replaces_ = exists;
+    const std::string folder = folder_of(target_);
+    // A new file's mode comes from the kernel: 0666 less the umask, which is
+    // never changed here. A replacement starts private and takes the old
+    // file's owner, group and mode below.
+    const mode_t mode = exists ? 0600 : 0666;
+#ifdef O_TMPFILE
+    fd_ = open_retrying(folder.c_str(), O_TMPFILE | O_WRONLY, mode);
+    unnamed_ = fd_ >= 0;
+#endif
+    for (int tries = 0; fd_ < 0 && tries < 100; ++tries) {
+        temp_ = temporary_name(folder);
+        fd_ = open_retrying(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
+        if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) {
+        fail(errno);
+        temp_.clear();
+        return;
+    }
+    if (!exists) return;
+    const bool same_owner = st.st_uid == geteuid() && st.st_gid == getegid();
+    if (!same_owner && fchown(fd_, st.st_uid, st.st_gid) != 0) {
+        // It cannot be handed back to its owner: write it where it is.
+        discard();
+        write_in_place();
+        return;
+    }
+    if (fchmod(fd_, st.st_mode & 07777) != 0) fail(errno);
+}
+
+SaveFile::~SaveFile() { discard(); }
+
+bool SaveFile::write_in_place() {
+    through_ = true;
+    fd_ = open_retrying(target_.c_str(), O_WRONLY | O_TRUNC, 0);
+    if (fd_ < 0) fail(errno);
+    return fd_ >= 0;
+}
+
+bool SaveFile::write(const void* data, size_t size) {
+    if (fd_ < 0 || !error_.empty()) return false;
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            fail(n < 0 ? errno : EIO);
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool SaveFile::commit() {
+    if (fd_ < 0 || !error_.empty()) {
+        if (error_.empty()) fail(EBADF);
+        discard();
+        return false;
+    }
+    if (!through_ && fsync(fd_) != 0) fail(errno);
+#ifdef O_TMPFILE
+    if (error_.empty() && unnamed_) {
+        // Named now: at the target itself when it is new, else beside it.
+        const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
+        bool linked = false;
+        if (!replaces_) linked = linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        for (int tries = 0; !linked && tries < 100; ++tries) {
+            temp_ = temporary_name(folder_of(target_));
+            if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp_.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+            const int e = errno;
+            temp_.clear();
+            if (e != EEXIST) {
+                fail(e);
+                break;
+            }
+        }
+    }
+#endif
+    if (close(fd_) != 0 && error_.empty()) fail(errno);
+    fd_ = -1;
+    if (error_.empty() && !temp_.empty()) {
+        if (std::rename(temp_.c_str(), target_.c_str()) == 0) temp_.clear();
+        else fail(errno);
+    }
+    const bool ok = error_.empty();
+    discard();
+    return ok;
+}
+
+void SaveFile::fail(int error_number) {
+    if (error_.empty()) error_ = "cannot save '" + path_ + "': " + std::strerror(error_number);
+}
+
+void SaveFile::discard() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) unlink(temp_.c_str());
+    temp_.clear();
+}
+
+bool save_font(const SDL_Font* font, const char* path) {
+    if (font == nullptr || path == nullptr) {
+        set_error("SDL_write_font", font == nullptr ? "no font" : "no path");
+        return false;
+    }
+    try {
+        SaveFile out(path);
+        if (out.is_open() && write_font_bytes(font, out) && out.commit()) return true;
+        set_error("", out.error());
+    } catch (const std::bad_alloc&) {
+        set_error("cannot save '" + std::string(path) + "'", "out of memory");
+    }
+    return false;
+}
+
+}  // namespace mxfont

@@ -1,0 +1,59 @@
+// Internal: saving a file the way a user expects of "save".
+//
+// A regular file is replaced whole or not at all: the data goes to a new
+// file in the same folder (unnamed where the file system allows it, so an
+// interrupted save leaves nothing behind), which takes the old file's
+// owner, group and mode and replaces it only once every write, the flush to
+// disk and the close have succeeded. A new file is made the same way, with
+// mode 0666 less the umask. A symbolic link is followed to the file it
+// names, which is written or made; the link stays. Anything else that the
+// path names (a FIFO, a device, a terminal) is written through, as a plain
+// open would, and so is a file that could not be given back to its owner.
+#ifndef MXFONT_FONT_SAVE_FILE_H
+#define MXFONT_FONT_SAVE_FILE_H
+
+#include <cstddef>
+#include <string>
+
+#include "font/font_bytes.h"
+
+namespace mxfont {
+
+class SaveFile : public ByteSink {
+public:
+    explicit SaveFile(const char* path);
+    ~SaveFile();
+    SaveFile(const SaveFile&) = delete;
+    SaveFile& operator=(const SaveFile&) = delete;
+
+    // False when the file cannot be written; error() says why.
+    bool is_open() const { return fd_ >= 0; }
+    // Appends bytes; false (and every later call false) once one fails.
+    bool write(const void* data, size_t size) override;
+    // Puts the file in place. True on success; otherwise error() says why
+    // and a regular file that was there is as it was.
+    bool commit();
+    // "cannot save 'PATH': REASON" after a failure.
+    const std::string& error() const { return error_; }
+
+private:
+    void fail(int error_number);
+    void discard();
+    bool write_in_place();
+
+    std::string path_;      // as the caller gave it, for messages
+    std::string target_;    // the file that gets the data, links followed
+    std::string temp_;      // the named temporary file, if one was made
+    int fd_ = -1;
+    bool through_ = false;  // writing the target itself
+    bool unnamed_ = false;  // an O_TMPFILE file, named only at commit
+    bool replaces_ = false; // a regular file is there
+    std::string error_;
+};
+
+// Saves the font to `path` through SaveFile; false with SDL's error set.
+bool save_font(const SDL_Font* font, const char* path);
+
+}  // namespace mxfont
+
+#endif

@@ -1,0 +1,127 @@
+// What an SDL programmer expects of the calls' arguments: NULL ones do
+// nothing and say so through SDL_GetError, and the va_list forms give what
+// the ... forms give.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <functional>
+
+#include "draw/draw.h"
+#include "tests/font_check.h"
+#include "tests/surface_check.h"
+
+namespace {
+
+void print_v(SDL_Surface* s, SDL_Font* font, int x, int y, Uint32 color, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    SDL_PrintTextV(s, font, x, y, color, fmt, args);
+    va_end(args);
+}
+
+void print_sized_v(SDL_Surface* s, SDL_Font* font, int x, int y, int w, int h, Uint32 color, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    SDL_PrintTextSizedV(s, font, x, y, w, h, color, fmt, args);
+    va_end(args);
+}
+
+SDL_TextSize measure_v(SDL_Font* font, int x, int y, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    const SDL_TextSize size = SDL_MeasureTextV(font, x, y, fmt, args);
+    va_end(args);
+    return size;
+}
+
+SDL_TextSize measure_sized_v(SDL_Font* font, int x, int y, int w, int h, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    const SDL_TextSize size = SDL_MeasureTextSizedV(font, x, y, w, h, fmt, args);
+    va_end(args);
+    return size;
+}
+
+void checker_font(SDL_Font* font) {
+    SDL_init_font(font, 4, 5, 0);
+    for (int c = 0; c < 128; ++c)
+        for (int x = 0; x < 4; ++x)
+            for (int y = 0; y < 5; ++y) font->glyphs[c][x][y] = (x + y + c) % 3 == 0;
+}
+
+bool same_pixels(SDL_Surface* a, SDL_Surface* b) {
+    return std::memcmp(a->pixels, b->pixels, static_cast<size_t>(a->pitch) * a->h) == 0;
+}
+
+}  // namespace
+
+TEST(Arguments, VaListFormsGiveWhatTheDottedFormsGive) {
+    SDL_Font font;
+    SDL_zero(&font);
+    checker_font(&font);
+    const char* fmt = "%d|%s|%c|%5.2f\n%x";
+    for (int bits : {8, 16, 24, 32}) {
+        SurfacePtr a = make_surface(bits, 120, 40), b = make_surface(bits, 120, 40);
+        SDL_PrintText(a.get(), &font, 1, 2, 0x123456, fmt, -42, "str", 'q', 3.14159, 0xBEEF);
+        print_v(b.get(), &font, 1, 2, 0x123456, fmt, -42, "str", 'q', 3.14159, 0xBEEF);
+        EXPECT_TRUE(same_pixels(a.get(), b.get())) << bits << " bits";
+        SDL_PrintTextSized(a.get(), &font, 3, 1, 7, 9, 0x654321, fmt, 7, "x", 'y', 2.5, 0x10);
+        print_sized_v(b.get(), &font, 3, 1, 7, 9, 0x654321, fmt, 7, "x", 'y', 2.5, 0x10);
+        EXPECT_TRUE(same_pixels(a.get(), b.get())) << bits << " bits, sized";
+    }
+    const SDL_TextSize m = SDL_MeasureText(&font, 0, 0, fmt, -42, "str", 'q', 3.14159, 0xBEEF);
+    const SDL_TextSize mv = measure_v(&font, 0, 0, fmt, -42, "str", 'q', 3.14159, 0xBEEF);
+    EXPECT_GT(m.w, 0);
+    EXPECT_EQ(m.w, mv.w);
+    EXPECT_EQ(m.h, mv.h);
+    const SDL_TextSize s = SDL_MeasureTextSized(&font, 0, 0, 9, 11, fmt, 1, "a", 'b', 1.0, 2);
+    const SDL_TextSize sv = measure_sized_v(&font, 0, 0, 9, 11, fmt, 1, "a", 'b', 1.0, 2);
+    EXPECT_EQ(s.w, sv.w);
+    EXPECT_EQ(s.h, sv.h);
+    SDL_free_font(&font);
+}
+
+// Each call with one argument NULL: nothing drawn, nothing changed, and
+// SDL's error names the call and the argument.
+TEST(Arguments, NullArgumentsDoNothingAndSaySo) {
+    SDL_Font font;
+    SDL_zero(&font);
+    SDL_init_font(&font, 2, 2, 1);
+    SurfacePtr s = make_surface(32, 8, 8);
+    SDL_Surface* surface = s.get();
+    struct Case {
+        std::function<void()> call;
+        const char* error;
+    };
+    SDL_TextSize size{-1, -1};
+    const std::vector<Case> cases = {
+        {[&] { SDL_SetPixel(nullptr, 1, 1, 5); }, "SDL_SetPixel: no surface"},
+        {[&] { SDL_PrintText(nullptr, &font, 0, 0, 5, "a"); }, "SDL_PrintText: no surface"},
+        {[&] { SDL_PrintText(surface, nullptr, 0, 0, 5, "a"); }, "SDL_PrintText: no font"},
+        {[&] { SDL_PrintText(surface, &font, 0, 0, 5, nullptr); }, "SDL_PrintText: no format"},
+        {[&] { SDL_PrintTextSized(nullptr, &font, 0, 0, 4, 4, 5, "a"); }, "SDL_PrintTextSized: no surface"},
+        {[&] { SDL_PrintTextSized(surface, nullptr, 0, 0, 4, 4, 5, "a"); }, "SDL_PrintTextSized: no font"},
+        {[&] { SDL_PrintTextSized(surface, &font, 0, 0, 4, 4, 5, nullptr); }, "SDL_PrintTextSized: no format"},
+        {[&] { size = SDL_MeasureText(nullptr, 0, 0, "a"); }, "SDL_MeasureText: no font"},
+        {[&] { size = SDL_MeasureText(&font, 0, 0, nullptr); }, "SDL_MeasureText: no format"},
+        {[&] { size = SDL_MeasureTextSized(nullptr, 0, 0, 4, 4, "a"); }, "SDL_MeasureTextSized: no font"},
+        {[&] { size = SDL_MeasureTextSized(&font, 0, 0, 4, 4, nullptr); }, "SDL_MeasureTextSized: no format"},
+        {[&] { SDL_free_font(nullptr); }, "SDL_free_font: no font"},
+        {[&] { SDL_init_font(nullptr, 2, 2, 1); }, "SDL_init_font: no font"},
+        {[&] { SDL_init_builtin_font(nullptr); }, "SDL_init_builtin_font: no font"},
+        {[&] { SDL_write_font(nullptr, "unused.mxf"); }, "SDL_write_font: no font"},
+        {[&] { SDL_read_font(nullptr, "unused.mxf"); }, "SDL_read_font: no font"},
+    };
+    for (const Case& c : cases) {
+        SDL_ClearError();
+        size = SDL_TextSize{-1, -1};
+        c.call();
+        EXPECT_STREQ(SDL_GetError(), c.error);
+        if (size.w != -1) {  // measuring gives 0 x 0
+            EXPECT_TRUE(size.w == 0 && size.h == 0) << c.error;
+        }
+        EXPECT_TRUE(SurfaceMatches(surface, Picture(8, 8))) << c.error;
+    }
+    EXPECT_TRUE(IsUniformFont(font, 2, 2, 0, 1));
+    SDL_free_font(&font);
+}

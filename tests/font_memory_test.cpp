@@ -1,0 +1,63 @@
+// Running out of memory while reading a font: false and an empty font,
+// never an exception. Allocations fail on demand through a replaced
+// operator new.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "font/font.h"
+#include "tests/font_check.h"
+#include "tests/temp_dir.h"
+
+namespace {
+long g_allocations_left = -1;  // -1: no limit
+bool g_refused = false;        // an allocation was refused
+}
+
+void* operator new(size_t size) {
+    if (g_allocations_left == 0) {
+        g_refused = true;
+        throw std::bad_alloc();
+    }
+    if (g_allocations_left > 0) --g_allocations_left;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+
+// Every allocation of a read made to fail in turn.
+TEST(FontMemory, ReadingWithoutMemoryGivesFalseAndAnEmptyFont) {
+    TempDir dir;
+    SDL_Font font;
+    SDL_zero(&font);
+    SDL_init_font(&font, 3, 4, 1);
+    const std::string path = dir.file("font.mxf");
+    SDL_write_font(&font, path.c_str());
+    bool completed = false;
+    for (long fail_at = 0; fail_at < 5000 && !completed; ++fail_at) {
+        SCOPED_TRACE(fail_at);
+        SDL_init_font(&font, 1, 1, 1);
+        g_allocations_left = fail_at;
+        g_refused = false;
+        bool read = false;
+        EXPECT_NO_THROW(read = SDL_read_font(&font, path.c_str()));
+        g_allocations_left = -1;
+        const bool failed = g_refused;
+        if (!failed) {  // the read needed fewer allocations: done
+            EXPECT_TRUE(read);
+            EXPECT_TRUE(IsUniformFont(font, 3, 4, 0, 1));
+            completed = true;
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(IsEmptyFont(font));
+        EXPECT_NE(std::string(SDL_GetError()).find("out of memory"), std::string::npos) << SDL_GetError();
+    }
+    EXPECT_TRUE(completed);
+    SDL_free_font(&font);
+}

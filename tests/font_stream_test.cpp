@@ -1,0 +1,140 @@
+// Fonts over SDL_RWops: the same bytes and the same states as files.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "font/font.h"
+#include "tests/font_check.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+// A memory stream that counts its closes and can refuse writes past a limit.
+struct CountingStream {
+    std::vector<unsigned char> bytes;
+    size_t at = 0, write_limit = SIZE_MAX;
+    int closes = 0;
+};
+
+SDL_RWops* open_stream(CountingStream* s) {
+    SDL_RWops* rw = SDL_AllocRW();
+    rw->hidden.unknown.data1 = s;
+    rw->seek = [](SDL_RWops*, int, int) { return -1; };
+    rw->read = [](SDL_RWops* ctx, void* ptr, int size, int n) {
+        auto* s = static_cast<CountingStream*>(ctx->hidden.unknown.data1);
+        const size_t want = static_cast<size_t>(size) * static_cast<size_t>(n);
+        const size_t got = std::min(want, s->bytes.size() - s->at);
+        std::memcpy(ptr, s->bytes.data() + s->at, got);
+        s->at += got;
+        return static_cast<int>(got / static_cast<size_t>(size));
+    };
+    rw->write = [](SDL_RWops* ctx, const void* ptr, int size, int n) {
+        auto* s = static_cast<CountingStream*>(ctx->hidden.unknown.data1);
+        const size_t want = static_cast<size_t>(size) * static_cast<size_t>(n);
+        const size_t room = s->write_limit - std::min(s->write_limit, s->bytes.size());
+        const size_t put = std::min(want, room);
+        const auto* p = static_cast<const unsigned char*>(ptr);
+        s->bytes.insert(s->bytes.end(), p, p + put);
+        return static_cast<int>(put / static_cast<size_t>(size));
+    };
+    rw->close = [](SDL_RWops* ctx) {
+        ++static_cast<CountingStream*>(ctx->hidden.unknown.data1)->closes;
+        SDL_FreeRW(ctx);
+        return 0;
+    };
+    return rw;
+}
+
+void fill_pattern(SDL_Font* font) {
+    SDL_init_font(font, 3, 5, 0);
+    font->blank = -7;
+    for (int c = 0; c < 128; ++c)
+        for (int x = 0; x < 3; ++x)
+            for (int y = 0; y < 5; ++y) font->glyphs[c][x][y] = c * 1000 + x * 10 + y - 300000;
+}
+
+bool same_font(const SDL_Font& a, const SDL_Font& b) {
+    if (a.width != b.width || a.height != b.height || a.blank != b.blank) return false;
+    for (int c = 0; c < 128; ++c) {
+        if ((a.glyphs[c] == nullptr) != (b.glyphs[c] == nullptr)) return false;
+        for (int x = 0; a.glyphs[c] != nullptr && x < a.width; ++x)
+            for (int y = 0; y < a.height; ++y)
+                if (a.glyphs[c][x][y] != b.glyphs[c][x][y]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// The stream writer gives the file writer's bytes, and every prefix of
+// them (a stream or file cut anywhere) reads to the same result and font
+// from a stream as from a file.
+TEST(FontStream, ReadsAndWritesAsTheFileFormsDo) {
+    TempDir dir;
+    SDL_Font font, from_file, from_stream;
+    SDL_zero(&font), SDL_zero(&from_file), SDL_zero(&from_stream);
+    fill_pattern(&font);
+    const std::string path = dir.file("font.mxf");
+    SDL_write_font(&font, path.c_str());
+    CountingStream out;
+    ASSERT_TRUE(SDL_write_font_RW(&font, open_stream(&out), 1));
+    EXPECT_EQ(out.closes, 1);
+    const std::vector<unsigned char> file = read_bytes(path);
+    ASSERT_EQ(out.bytes, file);
+
+    for (size_t n : {size_t{0}, size_t{3}, size_t{15}, size_t{16}, size_t{17}, size_t{16 + 4 * 7 + 2}, file.size() - 1,
+                     file.size()}) {
+        SCOPED_TRACE(::testing::Message() << n << " bytes");
+        std::vector<unsigned char> cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
+        write_bytes(path, cut);
+        const bool file_result = SDL_read_font(&from_file, path.c_str());
+        CountingStream in;
+        in.bytes = cut;
+        EXPECT_EQ(SDL_read_font_RW(&from_stream, open_stream(&in), 1), file_result);
+        EXPECT_EQ(in.closes, 1);
+        EXPECT_TRUE(same_font(from_file, from_stream));
+    }
+    EXPECT_TRUE(same_font(font, from_stream));
+
+    // freesrc 0 leaves the stream open, for the caller to close.
+    CountingStream in;
+    in.bytes = file;
+    SDL_RWops* rw = open_stream(&in);
+    EXPECT_TRUE(SDL_read_font_RW(&from_stream, rw, 0));
+    EXPECT_EQ(in.closes, 0);
+    SDL_RWclose(rw);
+    SDL_free_font(&font), SDL_free_font(&from_file), SDL_free_font(&from_stream);
+}
+
+TEST(FontStream, FailuresSayWhyAndStillCloseWhenAsked) {
+    SDL_Font font;
+    SDL_zero(&font);
+    SDL_init_font(&font, 2, 2, 1);
+    EXPECT_FALSE(SDL_read_font_RW(&font, nullptr, 1));
+    EXPECT_TRUE(IsEmptyFont(font));
+    EXPECT_STREQ(SDL_GetError(), "SDL_read_font_RW: no stream");
+
+    CountingStream junk;
+    junk.bytes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+    EXPECT_FALSE(SDL_read_font_RW(&font, open_stream(&junk), 1));
+    EXPECT_TRUE(IsFallbackFont(font));
+    EXPECT_STREQ(SDL_GetError(), "not an mxfont font file");
+    EXPECT_EQ(junk.closes, 1);
+
+    // A stream that takes only part of the font.
+    SDL_init_font(&font, 4, 4, 1);
+    for (size_t limit : {size_t{0}, size_t{10}, size_t{16 + 64 * 5}}) {
+        CountingStream full;
+        full.write_limit = limit;
+        EXPECT_FALSE(SDL_write_font_RW(&font, open_stream(&full), 1)) << limit;
+        EXPECT_EQ(full.closes, 1);
+        EXPECT_STREQ(SDL_GetError(), "cannot write the font to the stream");
+    }
+    EXPECT_FALSE(SDL_write_font_RW(&font, nullptr, 1));
+    EXPECT_STREQ(SDL_GetError(), "SDL_write_font_RW: no stream");
+    CountingStream unused;
+    EXPECT_FALSE(SDL_write_font_RW(nullptr, open_stream(&unused), 1));
+    EXPECT_STREQ(SDL_GetError(), "SDL_write_font_RW: no font");
+    EXPECT_EQ(unused.closes, 1);
+    SDL_free_font(&font);
+}

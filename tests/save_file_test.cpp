@@ -1,0 +1,165 @@
+// Saving a font: what each kind of path gets, as root and as another user.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "font/font.h"
+#include "font/save_file.h"
+#include "tests/temp_dir.h"
+
+namespace {
+
+constexpr size_t kFontBytes = 16 + 128 * 2 * 2 * 4;  // a 2 x 2 font
+
+struct Fixture {
+    TempDir dir;
+    SDL_Font font;
+    Fixture() {
+        SDL_zero(&font);
+        SDL_init_font(&font, 2, 2, 1);
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::all);  // another user saves here too
+    }
+    ~Fixture() { SDL_free_font(&font); }
+    bool save(const std::string& path) {
+        SDL_ClearError();
+        SDL_write_font(&font, path.c_str());
+        return std::string(SDL_GetError()).empty();
+    }
+};
+
+struct stat stat_of(const std::string& path) {
+    struct stat st{};
+    stat(path.c_str(), &st);
+    return st;
+}
+
+// The cases that hold for any user; run as the test's user and, under
+// root, again as nobody.
+void cases_for_any_user() {
+    Fixture f;
+    const std::string file = f.dir.file("font.mxf");
+
+    // A new file: 0666 less the umask, and the umask left alone.
+    const mode_t old_mask = umask(027);
+    EXPECT_TRUE(f.save(file)) << SDL_GetError();
+    EXPECT_EQ(stat_of(file).st_mode & 07777, 0640u);
+    EXPECT_EQ(umask(old_mask), 027u);
+
+    // A replaced file keeps its mode and its inode's place in the folder.
+    chmod(file.c_str(), 0604);
+    write_bytes(file, {1});
+    EXPECT_TRUE(f.save(file));
+    EXPECT_EQ(stat_of(file).st_mode & 07777, 0604u);
+    EXPECT_EQ(read_bytes(file).size(), kFontBytes);
+
+    // Symbolic links are followed, dangling ones too; the links stay.
+    const std::string link = f.dir.file("link.mxf"), dangling = f.dir.file("dangling.mxf");
+    std::filesystem::create_symlink(file, link);
+    std::filesystem::create_symlink("made-through-a-link.mxf", dangling);
+    write_bytes(file, {1});
+    EXPECT_TRUE(f.save(link));
+    EXPECT_TRUE(f.save(dangling));
+    EXPECT_TRUE(std::filesystem::is_symlink(link) && std::filesystem::is_symlink(dangling));
+    EXPECT_EQ(read_bytes(file).size(), kFontBytes);
+    EXPECT_EQ(read_bytes(f.dir.file("made-through-a-link.mxf")).size(), kFontBytes);
+
+    // The longest name the file system takes.
+    const std::string longest = f.dir.file(std::string(255, 'n'));
+    EXPECT_TRUE(f.save(longest)) << SDL_GetError();
+    EXPECT_EQ(read_bytes(longest).size(), kFontBytes);
+
+    // A FIFO is written through: its reader gets the font, and it stays a FIFO.
+    const std::string fifo = f.dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    std::vector<unsigned char> got;
+    std::thread reader([&] { got = read_bytes(fifo); });
+    EXPECT_TRUE(f.save(fifo));
+    reader.join();
+    EXPECT_EQ(got.size(), kFontBytes);
+    EXPECT_TRUE(S_ISFIFO(stat_of(fifo).st_mode));
+
+    // Devices are written through; a write error there is a failure.
+    EXPECT_TRUE(f.save("/dev/null"));
+    EXPECT_TRUE(S_ISCHR(stat_of("/dev/null").st_mode));
+    EXPECT_FALSE(f.save("/dev/full"));
+    EXPECT_STREQ(SDL_GetError(), "cannot save '/dev/full': No space left on device");
+
+    struct Failure {
+        std::string path, error;
+    };
+    for (const Failure& c : {Failure{f.dir.file("no/dir/font.mxf"), "No such file or directory"},
+                             Failure{f.dir.path().string(), "Is a directory"}}) {
+        EXPECT_FALSE(f.save(c.path));
+        EXPECT_EQ(SDL_GetError(), "cannot save '" + c.path + "': " + c.error);
+    }
+    SDL_ClearError();
+    SDL_write_font(&f.font, nullptr);
+    EXPECT_STREQ(SDL_GetError(), "SDL_write_font: no path");
+
+    // No temporary file is left anywhere.
+    EXPECT_EQ(f.dir.entries(), (std::vector<std::string>{"dangling.mxf", "fifo", "font.mxf", "link.mxf",
+                                                         "made-through-a-link.mxf", std::string(255, 'n')}));
+}
+
+// Runs fn in a child process as user and group nobody; false if it failed.
+bool as_nobody(const std::function<void()>& fn) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+        fn();
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+TEST(SaveFile, EachKindOfPathGetsWhatAPlainSaveWould) { cases_for_any_user(); }
+
+TEST(SaveFile, AnotherUserGetsTheSame) {
+    if (geteuid() != 0) GTEST_SKIP() << "not root: the cases above ran as this user only";
+    EXPECT_TRUE(as_nobody(cases_for_any_user)) << "the cases failed as user nobody (its output is above)";
+}
+
+TEST(SaveFile, AReplacedFileKeepsItsOwnerAndGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the file another owner";
+    Fixture f;
+    const std::string file = f.dir.file("font.mxf");
+    write_bytes(file, {1});
+    ASSERT_EQ(chown(file.c_str(), 1234, 5678), 0);
+    chmod(file.c_str(), 0640);
+    EXPECT_TRUE(f.save(file));
+    const struct stat st = stat_of(file);
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 5678u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(read_bytes(file).size(), kFontBytes);
+}
+
+// A save killed before it is done leaves the old file and nothing else.
+TEST(SaveFile, AKilledSaveLeavesTheOldFileAndNoTemporary) {
+    Fixture f;
+    const std::string file = f.dir.file("font.mxf");
+    write_bytes(file, {1, 2, 3});
+    const pid_t pid = fork();
+    if (pid == 0) {
+        mxfont::SaveFile out(file.c_str());
+        out.write("half a font", 11);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(read_bytes(file), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(f.dir.entries(), std::vector<std::string>{"font.mxf"});
+}
