@@ -24,7 +24,7 @@ SDL_RWops* open_stream(CountingStream* s) {
         auto* s = static_cast<CountingStream*>(ctx->hidden.unknown.data1);
         const size_t want = static_cast<size_t>(size) * static_cast<size_t>(n);
         const size_t got = std::min(want, s->bytes.size() - s->at);
-        std::memcpy(ptr, s->bytes.data() + s->at, got);
+        if (got > 0) std::memcpy(ptr, s->bytes.data() + s->at, got);
         s->at += got;
         return static_cast<int>(got / static_cast<size_t>(size));
     };
