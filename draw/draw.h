@@ -109,7 +109,9 @@ inline int SDL_GetFZ(SDL_Font* font, int y, int h) {
 
 // Formats fmt (printf conventions; cut after 4999 characters) and draws it
 // with its top-left corner at (x, y), every glyph at the font's own size,
-// in `color` (a pixel value in the surface's format).
+// in `color` (a pixel value in the surface's format), inside the surface's
+// clip rectangle. A NULL surface, font or fmt draws nothing; SDL_GetError
+// then names it.
 MXFONT_API void SDL_PrintText(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color,
                    const char* fmt, ...) MXFONT_PRINTF(6, 7);
 // The same, with the arguments as a va_list (for printf-style wrappers).
@@ -119,7 +121,8 @@ MXFONT_API void SDL_PrintTextV(SDL_Surface* surface, SDL_Font* font, int x, int 
 // As SDL_PrintText, with every glyph scaled to w x h pixels: drawn column j
 // shows font column SDL_GetFX(font, j, w), drawn row i font row
 // SDL_GetFZ(font, i, h). Advance and line step are in drawn pixels. Draws
-// nothing when w or h is 0 or less, or the font has no cells.
+// nothing when w or h is 0 or less, or the font has no cells, and, as
+// SDL_PrintText, for a NULL surface, font or fmt.
 MXFONT_API void SDL_PrintTextSized(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h,
                         Uint32 color, const char* fmt, ...) MXFONT_PRINTF(8, 9);
 MXFONT_API void SDL_PrintTextSizedV(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h,

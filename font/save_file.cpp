@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -21,7 +23,7 @@ std::string folder_of(const std::string& path) {
 }
 
 // The path with every symbolic link in its last part followed, as an open
-// would follow it, whether or not the file it ends at exists.
+// would follow it, for a path whose file does not exist yet.
 std::string follow_links(const std::string& path) {
     std::string at = path;
     for (int hops = 0; hops < 40; ++hops) {
@@ -55,16 +57,29 @@ int open_retrying(const char* path, int flags, mode_t mode) {
 
 }  // namespace
 
-SaveFile::SaveFile(const char* path) : path_(path), target_(follow_links(path)) {
+SaveFile::SaveFile(const char* path) : path_(path), target_(path) {
     struct stat st;
-    const bool exists = stat(target_.c_str(), &st) == 0;
+    const bool exists = stat(path, &st) == 0;
     if (exists && S_ISDIR(st.st_mode)) {
         fail(EISDIR);
         return;
     }
+    // What is not a regular file (a FIFO, a device, the pipe behind
+    // /dev/stdout) is opened as it is; links to it are the kernel's to follow.
     if (exists && !S_ISREG(st.st_mode)) {
         write_in_place();
         return;
+    }
+    if (exists) {
+        char* real = realpath(path, nullptr);
+        if (real == nullptr) {  // e.g. a file open under a name since removed
+            write_in_place();
+            return;
+        }
+        target_ = real;
+        std::free(real);
+    } else {
+        target_ = follow_links(path);  // a dangling link: make the file it names
     }
     replaces_ = exists;
     const std::string folder = folder_of(target_);

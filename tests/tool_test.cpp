@@ -309,6 +309,14 @@ TEST(Tool, RenderAndSheetWritePngsOfTheDrawnPixels) {
         std::filesystem::remove(dir.file("out.png"));
     }
 
+    // To standard output, for a pipe: the same picture, and no report mixed in.
+    ASSERT_EQ(run_tool("render " + dir.file("tiny.mxf") + " " + dir.file("out.png") + " --text AB", dir).status, 0);
+    const std::string piped = dir.file("piped.png");
+    ASSERT_EQ(std::system((std::string(MXFONT_TOOL) + " render " + dir.file("tiny.mxf") +
+                           " /dev/stdout --text AB | cat >" + piped).c_str()),
+              0);
+    EXPECT_EQ(read_bytes(piped), read_bytes(dir.file("out.png")));
+
     ASSERT_EQ(run_tool("sheet " + dir.file("tiny.mxf") + " " + dir.file("sheet.png"), dir).status, 0);
     int w, h;
     std::vector<Uint32> rgb;
