@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.size_px = data[0] % 40;
     if (data[1] & 1) options.place.cell_w = 4 + data[1] % 30, options.place.cell_h = 4 + data[1] % 30;
     options.place.clip = (data[1] & 2) != 0;
+    options.face = (data[1] >> 2) & 1;
     input.write(data + 2, size - 2);
     SDL_Font font;
     SDL_zero(&font);

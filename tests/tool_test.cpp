@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <sstream>
 
+#include "cli.h"
 #include "convert.h"
+#include "png_file.h"
 #include "draw/draw.h"
 #include "tests/surface_check.h"
 #include "tests/temp_dir.h"
@@ -27,13 +29,15 @@ bool tiny_bit(int c, int x, int y) {
 }
 
 // A BDF font of codes 32..126 (less `missing`): 4 x 6 bitmaps, one row
-// below the baseline, advance 6.
-std::string tiny_bdf(int missing = -1) {
+// below the baseline, advance 6, in the character set `charset`.
+std::string tiny_bdf(int missing = -1, const std::string& charset = "iso10646-1") {
     std::ostringstream out;
     int count = 0;
     for (int c = 32; c <= 126; ++c) count += c != missing;
-    out << "STARTFONT 2.1\nFONT -test-tiny-medium-r-normal--6-60-75-75-c-60-iso10646-1\nSIZE 6 75 75\n"
-        << "FONTBOUNDINGBOX 4 6 0 -1\nSTARTPROPERTIES 2\nFONT_ASCENT 5\nFONT_DESCENT 1\nENDPROPERTIES\n"
+    const std::string registry = charset.substr(0, charset.find('-')), encoding = charset.substr(charset.find('-') + 1);
+    out << "STARTFONT 2.1\nFONT -test-tiny-medium-r-normal--6-60-75-75-c-60-" << charset << "\nSIZE 6 75 75\n"
+        << "FONTBOUNDINGBOX 4 6 0 -1\nSTARTPROPERTIES 4\nFONT_ASCENT 5\nFONT_DESCENT 1\n"
+        << "CHARSET_REGISTRY \"" << registry << "\"\nCHARSET_ENCODING \"" << encoding << "\"\nENDPROPERTIES\n"
         << "CHARS " << count << "\n";
     for (int c = 32; c <= 126; ++c) {
         if (c == missing) continue;
@@ -55,11 +59,7 @@ void write_text(const std::string& path, const std::string& text) {
     write_bytes(path, std::vector<unsigned char>(text.begin(), text.end()));
 }
 
-struct FontHolder {
-    SDL_Font font;
-    FontHolder() { SDL_zero(&font); }
-    ~FontHolder() { SDL_free_font(&font); }
-};
+using mxfont::FontHolder;
 
 bool convert(const std::string& path, const mxfont::ConvertOptions& options, SDL_Font* font,
              mxfont::ConvertReport* report = nullptr) {
@@ -80,32 +80,38 @@ int rightmost(const SDL_Font& f, int c) {
 
 }  // namespace
 
-TEST(Convert, TinyBdfConvertsCellForCell) {
-    TempDir dir;
-    write_text(dir.file("tiny.bdf"), tiny_bdf());
-    FontHolder f;
-    mxfont::ConvertReport report;
-    ASSERT_TRUE(convert(dir.file("tiny.bdf"), {}, &f.font, &report));
-    // Cell: advance 6 + 1 columns; 5 rows above the baseline and 1 below.
-    // Ink ends at the advance: columns 3..6.
-    ASSERT_EQ(f.font.width, 7);
-    ASSERT_EQ(f.font.height, 6);
-    EXPECT_EQ(report.layout.above, 5);
-    EXPECT_EQ(f.font.blank, 0);
-    for (int c = 0; c < 128; ++c)
-        for (int x = 0; x < 7; ++x)
-            for (int y = 0; y < 6; ++y) {
-                const bool want = c >= 32 && c <= 126 && x >= 3 && tiny_bit(c, x - 3, y);
-                ASSERT_EQ(f.font.glyphs[c][x][y], want ? 1 : 0) << "code " << c << " (" << x << ", " << y << ")";
-            }
+// In each character set, the same cells: a BDF font in a character set other
+// than Unicode is read through its own charmap, whose low half is ASCII.
+TEST(Convert, TinyBdfConvertsCellForCellInEveryCharacterSet) {
+    for (const char* charset : {"iso10646-1", "iso8859-5", "koi8-r", "microsoft-cp1251"}) {
+        SCOPED_TRACE(charset);
+        TempDir dir;
+        write_text(dir.file("tiny.bdf"), tiny_bdf(-1, charset));
+        FontHolder f;
+        mxfont::ConvertReport report;
+        ASSERT_TRUE(convert(dir.file("tiny.bdf"), {}, &f.font, &report));
+        // Cell: advance 6 + 1 columns; 5 rows above the baseline and 1 below.
+        // Ink ends at the advance: columns 3..6.
+        ASSERT_EQ(f.font.width, 7);
+        ASSERT_EQ(f.font.height, 6);
+        EXPECT_EQ(report.layout.above, 5);
+        EXPECT_EQ(f.font.blank, 0);
+        for (int c = 0; c < 128; ++c)
+            for (int x = 0; x < 7; ++x)
+                for (int y = 0; y < 6; ++y) {
+                    const bool want = c >= 32 && c <= 126 && x >= 3 && tiny_bit(c, x - 3, y);
+                    ASSERT_EQ(f.font.glyphs[c][x][y], want ? 1 : 0) << "code " << c << " (" << x << ", " << y << ")";
+                }
+    }
 }
 
 struct FidelityCase {
     const char* path;
     int size;
+    int face;
 };
 
-void PrintTo(const FidelityCase& c, std::ostream* os) { *os << c.path << " at " << c.size << " px"; }
+void PrintTo(const FidelityCase& c, std::ostream* os) { *os << c.path << " face " << c.face << " at " << c.size << " px"; }
 
 class Fidelity : public ::testing::TestWithParam<FidelityCase> {};
 
@@ -117,15 +123,30 @@ TEST_P(Fidelity, GlyphsAreFreeTypesBitmapsAtTheDocumentedPlace) {
     FontHolder f;
     mxfont::ConvertOptions options;
     options.size_px = fc.size;
+    options.face = fc.face;
     mxfont::ConvertReport report;
     ASSERT_TRUE(convert(fc.path, options, &f.font, &report));
+    EXPECT_EQ(report.size_px, fc.size);
 
     FT_Library lib;
     FT_Face face;
     ASSERT_EQ(FT_Init_FreeType(&lib), 0);
-    ASSERT_EQ(FT_New_Face(lib, fc.path, 0, &face), 0);
-    if (FT_IS_SCALABLE(face)) FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(fc.size));
-    else FT_Select_Size(face, 0);
+    ASSERT_EQ(FT_New_Face(lib, fc.path, fc.face, &face), 0);
+    // Fonts in other character sets than Unicode have that one charmap,
+    // which FreeType does not select.
+    if (face->charmap == nullptr) {
+        ASSERT_EQ(face->num_charmaps, 1);
+        FT_Set_Charmap(face, face->charmaps[0]);
+    }
+    if (FT_IS_SCALABLE(face)) {
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(fc.size));
+    } else {  // the strike of that pixel size
+        int strike = -1;
+        for (int i = 0; i < face->num_fixed_sizes; ++i)
+            if ((face->available_sizes[i].y_ppem + 32) >> 6 == fc.size) strike = i;
+        ASSERT_GE(strike, 0);
+        FT_Select_Size(face, strike);
+    }
     for (int c = 32; c <= 126; ++c) {
         SCOPED_TRACE(::testing::Message() << "code " << c << " '" << static_cast<char>(c) << "'");
         ASSERT_EQ(FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
@@ -192,15 +213,32 @@ TEST_P(Fidelity, GlyphsAreFreeTypesBitmapsAtTheDocumentedPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, Fidelity,
-                         ::testing::Values(FidelityCase{"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 12},
-                                           FidelityCase{"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 20},
-                                           FidelityCase{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 14},
-                                           FidelityCase{"/usr/share/fonts/X11/misc/6x13.pcf.gz", 13}),
+                         // One or more fonts of each format and character set, from
+                         // Debian's font packages (./run test installs them).
+                         ::testing::Values(
+                             // TrueType
+                             FidelityCase{"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 12, 0},
+                             FidelityCase{"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf", 20, 0},
+                             FidelityCase{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 14, 0},
+                             // OpenType with CFF outlines, and Type 1
+                             FidelityCase{"/usr/share/fonts/opentype/freefont/FreeMono.otf", 16, 0},
+                             FidelityCase{"/usr/share/fonts/X11/Type1/C059-Roman.pfb", 16, 0},
+                             // PCF in Unicode, ISO 8859-2 and KOI8-R
+                             FidelityCase{"/usr/share/fonts/X11/misc/6x13.pcf.gz", 13, 0},
+                             FidelityCase{"/usr/share/fonts/X11/misc/6x13-ISO8859-2.pcf.gz", 13, 0},
+                             FidelityCase{"/usr/share/fonts/X11/misc/ter-u16n_koi8-r.pcf.gz", 16, 0},
+                             // Windows FON, of one and of several sizes (its second face)
+                             FidelityCase{"/usr/share/wine/fonts/coure.fon", 13, 0},
+                             FidelityCase{"/usr/share/wine/fonts/sserife.fon", 13, 1},
+                             // A collection's second face, and bitmap-only OpenType
+                             FidelityCase{"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", 16, 1},
+                             FidelityCase{"/usr/share/fonts/opentype/terminus/terminus-normal.otb", 16, 0}),
                          [](const ::testing::TestParamInfo<FidelityCase>& info) {
-                             // The font file's base name and the pixel size, as a test name.
+                             // The font file's base name, face and pixel size, as a test name.
                              std::string name = info.param.path;
                              name = name.substr(name.rfind('/') + 1);
-                             name = name.substr(0, name.find('.')) + "_" + std::to_string(info.param.size);
+                             name = name.substr(0, name.find('.')) + "_" + std::to_string(info.param.face) + "_" +
+                                    std::to_string(info.param.size);
                              std::replace_if(
                                  name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
                              return name;
@@ -223,6 +261,7 @@ ToolRun run_tool(const std::string& args, const TempDir& dir) {
 }
 
 const char* kLiberation = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Reads a PNG as RGB rows.
 bool read_png(const std::string& path, int& w, int& h, std::vector<Uint32>& rgb) {
@@ -242,39 +281,80 @@ bool read_png(const std::string& path, int& w, int& h, std::vector<Uint32>& rgb)
 
 }  // namespace
 
+// Each bad command line or input: one "mxfont: ..." line naming the real
+// cause, exit status 2 for a wrong command line and 1 for a failure, and
+// no output file.
 TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
     TempDir dir;
     write_text(dir.file("noglyph.bdf"), tiny_bdf('x'));
     write_text(dir.file("junk.ttf"), "this is not a font");
     struct Case {
-        std::string args, message;
+        std::string args;
+        int status;
+        std::string message;
     };
-    const std::string out = dir.file("out.mxf");
+    const std::string out = dir.file("out.mxf"), lib = kLiberation, dejavu = kDejaVu;
     const std::vector<Case> cases = {
-        {"convert " + dir.file("missing.ttf") + " " + out, "mxfont: cannot open '" + dir.file("missing.ttf") + "'\n"},
-        {"convert " + dir.file("junk.ttf") + " " + out,
-         "mxfont: '" + dir.file("junk.ttf") + "' is not a font that FreeType can read\n"},
-        {"convert " + dir.file("noglyph.bdf") + " " + out, "mxfont: the font has no glyph for code 120 ('x')\n"},
-        {"convert " + std::string(kLiberation) + " " + out + " --size 20 --cell 8x8",
-         "mxfont: glyph '!' (code 33) reaches rows 2 to 15, outside a cell of 8 rows with the baseline after row 15\n"},
-        {"convert " + std::string(kLiberation) + " " + out + " --size 400",
-         "mxfont: the glyphs need a cell of 407x382, larger than 250x250; choose a smaller --size\n"},
-        {"convert " + std::string(kLiberation) + " " + dir.file("no/dir/out.mxf"),
-         "mxfont: cannot save '" + dir.file("no/dir/out.mxf") + "': No such file or directory\n"},
-        {"convert " + std::string(kLiberation) + " " + out + " --cell 0x9",
-         "mxfont: --cell takes WxH, each from 1 to 250, not '0x9'\n"},
-        {"info " + dir.file("junk.ttf"), "mxfont: '" + dir.file("junk.ttf") + "': not an mxfont font file\n"},
-        {"info " + dir.file("missing.mxf"),
-         "mxfont: cannot open '" + dir.file("missing.mxf") + "': No such file or directory\n"},
-        {"render " + dir.file("junk.ttf") + " " + dir.file("out.png") + " --text hi",
-         "mxfont: '" + dir.file("junk.ttf") + "': not an mxfont font file\n"},
-        {"frobnicate", "mxfont: unknown command 'frobnicate' (see mxfont --help)\n"},
+        // Failures of the job.
+        {"convert " + dir.file("missing.ttf") + " " + out, 1, "cannot open '" + dir.file("missing.ttf") + "'"},
+        {"convert " + dir.file("junk.ttf") + " " + out, 1,
+         "'" + dir.file("junk.ttf") + "' is not a font that FreeType can read"},
+        {"convert " + dir.file("noglyph.bdf") + " " + out, 1,
+         "the font has no glyph for code 120 ('x') in its iso10646-1 charmap"},
+        {"convert " + lib + " " + out + " --size 20 --cell 8x8", 1,
+         "glyph '!' (code 33) reaches rows 2 to 15, outside a cell of 8 rows with the baseline after row 15"},
+        {"convert " + lib + " " + out + " --size 400", 1,
+         "at 400 px the glyphs need a cell of 407x382, larger than 250x250; choose a smaller --size"},
+        // A baseline too low, not a size too large.
+        {"convert " + dejavu + " " + out + " --baseline 249", 1,
+         "--baseline 249 puts 250 rows above the baseline and the glyphs reach 4 below it: a cell of 18x254, "
+         "larger than 250x250; choose a lower --baseline"},
+        // No size fits: why the smallest does not.
+        {"convert " + dejavu + " " + out + " --cell 30x3", 1,
+         "no size of the font fits a cell of 30x3: at its smallest, 1 px, glyph '!' (code 33) reaches rows 6 to 7, "
+         "outside a cell of 3 rows with the baseline after row 7"},
+        // A font in which nothing draws is no font.
+        {"convert " + dejavu + " " + out + " --cell 1x1 --clip --size 10", 1,
+         "no glyph of codes 33 to 126 has ink at 10 px in a cell of 1x1 (--clip cut it all)"},
+        {"convert " + dejavu + " " + out + " --face 3", 1,
+         "'" + dejavu + "' has 1 face: --face takes 0 to 0, not 3"},
+        {"convert " + lib + " " + dir.file("no/dir/out.mxf"), 1,
+         "cannot save '" + dir.file("no/dir/out.mxf") + "': No such file or directory"},
+        {"info " + dir.file("junk.ttf"), 1, "'" + dir.file("junk.ttf") + "': not an mxfont font file"},
+        {"info " + dir.file("missing.mxf"), 1,
+         "cannot open '" + dir.file("missing.mxf") + "': No such file or directory"},
+        {"render " + dir.file("junk.ttf") + " " + dir.file("out.png") + " --text hi", 1,
+         "'" + dir.file("junk.ttf") + "': not an mxfont font file"},
+        {"import " + dir.file("junk.ttf") + " " + out + " --cell 8x8", 1,
+         "cannot read '" + dir.file("junk.ttf") + "' as a PNG: Not a PNG file"},
+        // Wrong command lines.
+        {"frobnicate", 2, "unknown command 'frobnicate' (see mxfont --help)"},
+        {"convert " + lib, 2, "convert takes a font file and an output file (see --help)"},
+        {"convert " + lib + " " + out + " --frob", 2, "unknown option --frob"},
+        {"convert " + lib + " " + out + " --size", 2, "--size needs a value"},
+        {"convert " + lib + " " + out + " --clip=yes", 2, "--clip takes no value"},
+        {"convert " + lib + " " + out + " --cell 0x9", 2, "--cell takes WxH, each from 1 to 250, not '0x9'"},
+        {"convert " + lib + " " + out + " --cell ' 10x10'", 2, "--cell takes WxH, each from 1 to 250, not ' 10x10'"},
+        {"convert " + lib + " " + out + " --size +12", 2, "--size takes a pixel size from 1 to 1000, not '+12'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --color -FFFFF", 2,
+         "--color takes RRGGBB, six hex digits, not '-FFFFF'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --color 0x1234", 2,
+         "--color takes RRGGBB, six hex digits, not '0x1234'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --size 8x8", 2,
+         "unknown option --size"},
+        {"info " + dir.file("x.mxf") + " --glyph 07", 2,
+         "--glyph takes one character or a code from 0x00 to 0x7F, not '07'"},
+        {"info " + dir.file("x.mxf") + " --glyph 0x80", 2,
+         "--glyph takes one character or a code from 0x00 to 0x7F, not '0x80'"},
+        {"export " + dir.file("x.mxf") + " " + dir.file("x.cpp") + " --name 9lives", 2,
+         "--name takes a C++ identifier, not '9lives'"},
+        {"import " + dir.file("x.png") + " " + out, 2, "import needs --cell"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         const ToolRun r = run_tool(c.args, dir);
-        EXPECT_NE(r.status, 0);
-        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, "mxfont: " + c.message + "\n");
         EXPECT_EQ(dir.entries(), (std::vector<std::string>{"junk.ttf", "noglyph.bdf"}));
     }
 }
@@ -290,7 +370,7 @@ TEST(Tool, RenderAndSheetWritePngsOfTheDrawnPixels) {
         std::string options;
         int scale;
     };
-    for (const Case& c : {Case{"--bpp 32", 1}, Case{"--bpp 8 --color FF0000", 1}, Case{"--bpp 16 --size 14x12", 2}}) {
+    for (const Case& c : {Case{"--bpp 32", 1}, Case{"--bpp 8 --color FF0000", 1}, Case{"--bpp 16 --glyph-size=14x12", 2}}) {
         SCOPED_TRACE(c.options);
         ASSERT_EQ(run_tool("render " + dir.file("tiny.mxf") + " " + dir.file("out.png") + " --text \"$(printf 'AB\\nC')\" " + c.options, dir).status, 0);
         int w, h;
@@ -325,4 +405,165 @@ TEST(Tool, RenderAndSheetWritePngsOfTheDrawnPixels) {
     EXPECT_EQ(h, 8 * (6 + 7 + 2) + 1);
     // Glyph 'A' (row 4, column 1) has its frame's top-left ink at cell column 3.
     EXPECT_EQ(rgb[static_cast<size_t>((4 * 15 + 2 + 7) * w + 1 * 11 + 2 - 1 + 3)], 0xFFFFFFu);
+}
+
+namespace {
+
+// The tool's standard output, and its exit status.
+std::pair<int, std::string> tool_output(const std::string& args) {
+    FILE* p = popen((std::string(MXFONT_TOOL) + " " + args + " 2>&1").c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    const int raw = pclose(p);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out};
+}
+
+int ink_box_w(const SDL_Font& f, int c) {
+    int n = 0;
+    for (int x = 0; x < f.width; ++x)
+        for (int y = 0; y < f.height; ++y) n += f.glyphs[c][x][y] != f.blank;
+    return n;
+}
+
+bool same_cells(const SDL_Font& a, const SDL_Font& b) {
+    if (a.width != b.width || a.height != b.height) return false;
+    for (int c = 0; c < 128; ++c)
+        for (int x = 0; x < a.width; ++x)
+            for (int y = 0; y < a.height; ++y)
+                if ((a.glyphs[c][x][y] != a.blank) != (b.glyphs[c][x][y] != b.blank)) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(Tool, CommandLineConventions) {
+    TempDir dir;
+    write_text(dir.file("tiny.bdf"), tiny_bdf());
+    EXPECT_EQ(tool_output("--version"), std::make_pair(0, std::string("mxfont 0.1.0\n")));
+    // "--" ends the options: a file whose name starts with a dash.
+    ASSERT_EQ(std::system(("cd " + dir.path().string() + " && " + MXFONT_TOOL + " convert tiny.bdf -- -dash.mxf >/dev/null")
+                              .c_str()),
+              0);
+    const std::string font = dir.file("-dash.mxf");
+    struct Glyph {
+        std::string option;
+        int code;
+    };
+    for (const Glyph& g : {Glyph{"--glyph=A", 'A'}, Glyph{"--glyph 7", '7'}, Glyph{"--glyph 0x07", 7},
+                           Glyph{"--glyph 0X7e", 126}}) {
+        const auto [status, out] = tool_output("info " + font + " " + g.option);
+        EXPECT_EQ(status, 0) << g.option;
+        EXPECT_EQ(out.substr(0, out.find(',')), "glyph " + std::to_string(g.code)) << g.option;
+    }
+    // With no command: the usage, on stderr, and status 2.
+    EXPECT_EQ(tool_output("").first, 2);
+}
+
+// The README's synopsis is the tool's own, line for line.
+TEST(Tool, ReadmeSynopsisIsTheUsageTable) {
+    const std::vector<unsigned char> bytes = read_bytes(MXFONT_README);
+    std::istringstream readme(std::string(bytes.begin(), bytes.end()));
+    std::vector<std::string> documented, usage;
+    for (std::string line; std::getline(readme, line);)
+        if (line.rfind("    mxfont ", 0) == 0) documented.push_back(line.substr(4));
+    for (const mxfont::CommandUsage& u : mxfont::command_usages()) usage.push_back(std::string("mxfont ") + u.synopsis);
+    EXPECT_EQ(documented, usage);
+}
+
+TEST(Tool, FacesListEachFaceWithItsStrikesPixelSizes) {
+    const auto [status, out] = tool_output("faces /usr/share/wine/fonts/sserife.fon");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "face 0: MS Sans Serif Regular, bitmap strikes 11 px, Windows ANSI (cp1252) charmap\n"
+                   "face 1: MS Sans Serif Regular, bitmap strikes 13 px, Windows ANSI (cp1252) charmap\n"
+                   "face 2: MS Sans Serif Regular, bitmap strikes 16 px, Windows ANSI (cp1252) charmap\n");
+    // info on a font file that is not an .mxf font says the same.
+    EXPECT_EQ(tool_output("info /usr/share/wine/fonts/sserife.fon"), std::make_pair(0, out));
+    EXPECT_EQ(tool_output("faces /usr/share/fonts/truetype/wqy/wqy-microhei.ttc").second,
+              "face 0: WenQuanYi Micro Hei Regular, scalable, Unicode charmap\n"
+              "face 1: WenQuanYi Micro Hei Mono Regular, scalable, Unicode charmap\n");
+}
+
+// With a cell and no size: the largest size at which every glyph fits
+// whole, above the cell's own size too, and the same with --clip (which
+// cuts only at an explicit size). A bitmap strike is its pixel size.
+TEST(Convert, CellAloneTakesTheLargestSizeThatFitsWhole) {
+    struct Case {
+        const char* path;
+        int w, h;
+    };
+    for (const Case& c : {Case{"/usr/share/fonts/opentype/freefont/FreeMono.otf", 20, 25}, Case{kDejaVu, 8, 30}}) {
+        SCOPED_TRACE(c.path);
+        mxfont::ConvertOptions options;
+        options.place.cell_w = c.w, options.place.cell_h = c.h;
+        FontHolder f, clipped;
+        mxfont::ConvertReport report, clipped_report;
+        ASSERT_TRUE(convert(c.path, options, &f.font, &report));
+        options.place.clip = true;
+        ASSERT_TRUE(convert(c.path, options, &clipped.font, &clipped_report));
+        EXPECT_EQ(clipped_report.size_px, report.size_px);
+        EXPECT_TRUE(same_cells(f.font, clipped.font));
+        // No larger size fits.
+        options.place.clip = false;
+        for (int size = report.size_px + 1; size <= report.size_px + 6; ++size) {
+            options.size_px = size;
+            FontHolder larger;
+            mxfont::ConvertReport r;
+            std::string error;
+            EXPECT_FALSE(mxfont::convert_font(c.path, options, &larger.font, r, error)) << size << " px fits too";
+        }
+    }
+    FontHolder f;
+    mxfont::ConvertReport report;
+    ASSERT_TRUE(convert("/usr/share/wine/fonts/sserife.fon", {}, &f.font, &report));
+    EXPECT_EQ(report.size_px, 11);  // the strike's line height is 13
+}
+
+// A sheet imports back to the font it shows, codes 0 and 10 included; a
+// plain grid of 16 x 6 cells from code 32, as an editor would draw it, too.
+TEST(Tool, ImportReadsSheetsAndGrids) {
+    TempDir dir;
+    write_text(dir.file("tiny.bdf"), tiny_bdf());
+    ASSERT_EQ(run_tool("convert " + dir.file("tiny.bdf") + " " + dir.file("tiny.mxf"), dir).status, 0);
+    FontHolder tiny, solid, back;
+    std::string error;
+    ASSERT_TRUE(tiny.read(dir.file("tiny.mxf"), error));
+    SDL_init_font(&solid.font, 5, 3, 0);
+    for (int c = 0; c < 128; c += 5) solid.font.glyphs[c][c % 5][c % 3] = 1;
+    SDL_write_font(&solid.font, dir.file("solid.mxf").c_str());
+    for (const char* name : {"tiny", "solid"}) {
+        SCOPED_TRACE(name);
+        const std::string mxf = dir.file(std::string(name) + ".mxf");
+        FontHolder& want = std::string(name) == "tiny" ? tiny : solid;
+        ASSERT_EQ(run_tool("sheet " + mxf + " " + dir.file("sheet.png") + " --bpp 16 --color 40C0FF", dir).status, 0);
+        const std::string cell = std::to_string(want.font.width) + "x" + std::to_string(want.font.height);
+        ASSERT_EQ(run_tool("import " + dir.file("sheet.png") + " " + dir.file("back.mxf") + " --cell " + cell, dir).status, 0);
+        ASSERT_TRUE(back.read(dir.file("back.mxf"), error)) << error;
+        EXPECT_TRUE(same_cells(want.font, back.font));
+    }
+
+    // The grid: glyphs 32..127 of the tiny font, white on grey.
+    const int w = tiny.font.width, h = tiny.font.height;
+    SurfacePtr grid = make_surface(32, 16 * w, 6 * h);
+    SDL_FillRect(grid.get(), nullptr, 0x808080);
+    for (int c = 32; c < 128; ++c)
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y)
+                if (tiny.font.glyphs[c][x][y] != 0) SDL_SetPixel(grid.get(), (c - 32) % 16 * w + x, (c - 32) / 16 * h + y, 0xFFFFFF);
+    ASSERT_TRUE(mxfont::write_png(dir.file("grid.png").c_str(), grid.get(), error)) << error;
+    const std::string cell = std::to_string(w) + "x" + std::to_string(h);
+    ASSERT_EQ(run_tool("import " + dir.file("grid.png") + " " + dir.file("back.mxf") + " --cell " + cell, dir).status, 0);
+    ASSERT_TRUE(back.read(dir.file("back.mxf"), error));
+    EXPECT_TRUE(same_cells(tiny.font, back.font));
+    // The same grid read as 16 x 2 cells from '@': codes 64..95 only.
+    ASSERT_EQ(run_tool("import " + dir.file("grid.png") + " " + dir.file("back.mxf") + " --cell=" + cell +
+                           " --grid 16x2 --first 0x40",
+                       dir)
+                  .status,
+              0);
+    ASSERT_TRUE(back.read(dir.file("back.mxf"), error));
+    for (int c = 0; c < 128; ++c) {
+        const bool copied = c >= 64 && c < 96;
+        EXPECT_EQ(ink_box_w(back.font, c) > 0, copied && ink_box_w(tiny.font, c - 32) > 0) << "code " << c;
+    }
 }

@@ -4,15 +4,72 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <cctype>
 #include <cstdio>
-#include <cstdlib>
 
 namespace mxfont {
 
+const std::vector<CommandUsage>& command_usages() {
+    static const std::vector<CommandUsage> usages = {
+        {"convert FONTFILE OUT.mxf [--face N] [--cell WxH] [--size PX] [--baseline ROW] [--clip]",
+         "Renders codes 32 to 126 of a font FreeType opens (TrueType, OpenType, Type 1, BDF, PCF, FON, FNT)\n"
+         "into an .mxf font; codes 0 to 31 and 127 are blank.",
+         "  --face N        the face of a collection or of a file of several sizes (default 0)\n"
+         "  --cell WxH      glyph cell size, at most 250x250 (default: from the glyphs)\n"
+         "  --size PX       pixel size; bitmap fonts take the strike nearest in pixel size\n"
+         "                  (default: the largest that fits --cell whole, else 16)\n"
+         "  --baseline ROW  the last cell row above the baseline (default: from the glyphs)\n"
+         "  --clip          at an explicit --size, cut ink that does not fit the cell instead of failing\n"},
+        {"faces FONTFILE", "Lists each face of a font file: name, whether it scales, its strikes' pixel sizes\n"
+                           "and the charmap that convert reads.",
+         ""},
+        {"info FONT.mxf [--glyph C]",
+         "Prints the font's header, file size and, for each code that draws anything, its ink box.",
+         "  --glyph C   print one glyph as text art: C is a character, or a code from 0x00 to 0x7F\n"},
+        {"render FONT.mxf OUT.png --text TEXT [--glyph-size WxH] [--bpp 8|16|24|32] [--color RRGGBB]",
+         "Draws TEXT (newlines start new lines) with SDL_PrintText, or with SDL_PrintTextSized at\n"
+         "--glyph-size, on a black surface just big enough for it, and writes it as a PNG.",
+         ""},
+        {"sheet FONT.mxf OUT.png [--bpp 8|16|24|32] [--color RRGGBB]",
+         "Draws all 128 glyphs in a 16 x 8 grid, each labelled with its code in hex; import reads it back.", ""},
+        {"import SHEET.png OUT.mxf --cell WxH [--grid COLSxROWS] [--first CODE]",
+         "Reads a font drawn as a picture: a grid of cells, lit where a pixel differs from the\n"
+         "background (the picture's commonest colour), or a sheet written by mxfont sheet.",
+         "  --cell WxH         the size of a cell\n"
+         "  --grid COLSxROWS   cells across and down (default 16x8 from code 0, or 16x6 from code 32\n"
+         "                     when the picture is 6 cells high)\n"
+         "  --first CODE       the code of the top-left cell, 0x00 to 0x7F or one character\n"},
+        {"export FONT.mxf OUT.cpp --name NAME",
+         "Writes a C++ source defining the font's cells and `void NAME(SDL_Font* font)`, which fills a\n"
+         "font with them (a bit per cell where every drawn cell holds one value).",
+         "  --name NAME   the function's name, a C++ identifier\n"},
+    };
+    return usages;
+}
+
+std::string usage_of(const std::string& name) {
+    for (const CommandUsage& u : command_usages()) {
+        const std::string synopsis = u.synopsis;
+        if (synopsis.compare(0, name.size() + 1, name + " ") == 0 || synopsis == name)
+            return "usage: mxfont " + synopsis + "\n" + u.summary + "\n" + u.details;
+    }
+    return "";
+}
+
+std::string main_usage() {
+    std::string text = "usage: mxfont COMMAND [ARGS] (each command takes --help), or mxfont --version\n";
+    for (const CommandUsage& u : command_usages()) text += std::string("  mxfont ") + u.synopsis + "\n";
+    return text;
+}
+
 int fail(const std::string& message) {
     std::fprintf(stderr, "mxfont: %s\n", message.c_str());
-    return 1;
+    return kFailure;
+}
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "mxfont: %s\n", message.c_str());
+    return kUsage;
 }
 
 bool is_stdout(const std::string& path) {
@@ -33,42 +90,99 @@ Args parse_args(int argc, char** argv, const std::vector<std::string>& with_valu
     auto listed = [](const std::vector<std::string>& list, const std::string& w) {
         return std::find(list.begin(), list.end(), w) != list.end();
     };
+    bool options_done = false;
     for (int i = 0; i < argc; ++i) {
         const std::string word = argv[i];
+        if (options_done || word.size() < 2 || word[0] != '-') {
+            args.positional.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            options_done = true;
+            continue;
+        }
         if (word == "--help" || word == "-h") {
             args.help = true;
-        } else if (listed(flags, word)) {
-            args.options.emplace_back(word, "");
-        } else if (listed(with_value, word)) {
-            if (i + 1 >= argc) {
-                args.error = word + " needs a value";
+            continue;
+        }
+        const size_t equals = word.find('=');
+        const std::string name = word.substr(0, equals);
+        if (listed(flags, name) && equals == std::string::npos) {
+            args.options.emplace_back(name, "");
+        } else if (listed(flags, name)) {
+            args.error = name + " takes no value";
+            return args;
+        } else if (listed(with_value, name)) {
+            if (equals != std::string::npos) {
+                args.options.emplace_back(name, word.substr(equals + 1));
+            } else if (i + 1 < argc) {
+                args.options.emplace_back(name, argv[++i]);
+            } else {
+                args.error = name + " needs a value";
                 return args;
             }
-            args.options.emplace_back(word, argv[++i]);
-        } else if (word.size() > 1 && word[0] == '-') {
-            args.error = "unknown option " + word;
-            return args;
         } else {
-            args.positional.push_back(word);
+            args.error = "unknown option " + name;
+            return args;
         }
     }
     return args;
 }
 
 bool parse_int(const std::string& text, int lo, int hi, int& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    size_t i = 0;
+    const bool negative = lo < 0 && !text.empty() && text[0] == '-';
+    if (negative) i = 1;
+    if (i == text.size() || text.size() - i > 9) return false;
+    long long v = 0;
+    for (; i < text.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+        v = v * 10 + (text[i] - '0');
+    }
+    if (negative) v = -v;
+    if (v < lo || v > hi) return false;
     value = static_cast<int>(v);
     return true;
 }
 
-bool parse_size(const std::string& text, int& w, int& h) {
+bool parse_size(const std::string& text, int hi, int& w, int& h) {
     const size_t x = text.find('x');
-    return x != std::string::npos && parse_int(text.substr(0, x), 1, 100000, w) &&
-           parse_int(text.substr(x + 1), 1, 100000, h);
+    return x != std::string::npos && parse_int(text.substr(0, x), 1, hi, w) && parse_int(text.substr(x + 1), 1, hi, h);
+}
+
+bool parse_color(const std::string& text, Uint8& r, Uint8& g, Uint8& b) {
+    if (text.size() != 6) return false;
+    unsigned long v = 0;
+    for (char c : text) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+        v = v * 16 + static_cast<unsigned long>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                                                                                             : std::tolower(c) - 'a' + 10);
+    }
+    r = static_cast<Uint8>(v >> 16), g = static_cast<Uint8>(v >> 8), b = static_cast<Uint8>(v);
+    return true;
+}
+
+bool parse_glyph(const std::string& text, int& code) {
+    if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 128) {
+        code = static_cast<unsigned char>(text[0]);
+        return true;
+    }
+    if (text.size() < 3 || text.size() > 4 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
+    int v = 0;
+    for (size_t i = 2; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!std::isxdigit(c)) return false;
+        v = v * 16 + (std::isdigit(c) ? c - '0' : std::tolower(c) - 'a' + 10);
+    }
+    if (v > 127) return false;
+    code = v;
+    return true;
+}
+
+bool FontHolder::read(const std::string& path, std::string& error) {
+    if (SDL_read_font(&font, path.c_str())) return true;
+    error = SDL_GetError();
+    return false;
 }
 
 }  // namespace mxfont

@@ -10,18 +10,23 @@
 namespace mxfont {
 
 struct ConvertOptions {
+    int face = 0;     // the face of a collection or multi-size file
     int size_px = 0;  // 0: the largest that fits the cell, or 16 without a cell
     PlaceOptions place;
 };
 
 struct ConvertReport {
     std::string name;
+    std::string charmap;
     int size_px = 0;
     CellLayout layout;
 };
 
 // Renders codes 32..126 of the font file into `font` (blank 0, drawn 1).
-// False with a one-line message on any failure.
+// With a cell and no size, the size is the largest from 1 to 250 px (for a
+// bitmap font, the largest strike) at which every glyph fits the cell
+// whole; clipping applies only to an explicit size. False with a one-line
+// message on any failure, and when no printable code has ink.
 bool convert_font(const char* path, const ConvertOptions& options, SDL_Font* font, ConvertReport& report,
                   std::string& error);
 

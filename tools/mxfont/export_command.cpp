@@ -20,12 +20,6 @@ namespace mxfont {
 
 namespace {
 
-const char* kUsage =
-    "usage: mxfont export FONT.mxf OUT.cpp --name NAME\n"
-    "Writes a C++ source defining the font's cells and `void NAME(SDL_Font* font)`, which fills a font\n"
-    "with them (a bit per cell where every drawn cell holds one value).\n"
-    "  --name NAME   the function's name, a C++ identifier\n";
-
 bool identifier(const std::string& s) {
     if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
     for (char c : s)
@@ -108,21 +102,17 @@ std::string source_for(const SDL_Font& font, const std::string& name) {
 
 int export_command(int argc, char** argv) {
     Args args = parse_args(argc, argv, {"--name"}, {});
-    if (args.help) return std::fputs(kUsage, stdout), 0;
-    if (!args.error.empty()) return fail(args.error);
-    if (args.positional.size() != 2) return fail("export takes a font file and an output file (see --help)");
+    if (args.help) return std::fputs(usage_of("export").c_str(), stdout), 0;
+    if (!args.error.empty()) return usage_error(args.error);
+    if (args.positional.size() != 2) return usage_error("export takes a font file and an output file (see --help)");
     const std::string* name = args.get("--name");
-    if (name == nullptr) return fail("export needs --name");
-    if (!identifier(*name)) return fail("--name takes a C++ identifier, not '" + *name + "'");
+    if (name == nullptr) return usage_error("export needs --name");
+    if (!identifier(*name)) return usage_error("--name takes a C++ identifier, not '" + *name + "'");
 
-    SDL_Font font;
-    SDL_zero(&font);
-    if (!SDL_read_font(&font, args.positional[0].c_str())) {
-        SDL_free_font(&font);
-        return fail(SDL_GetError());
-    }
-    const std::string source = source_for(font, *name);
-    SDL_free_font(&font);
+    FontHolder f;
+    std::string error;
+    if (!f.read(args.positional[0], error)) return fail(error);
+    const std::string source = source_for(f.font, *name);
     SaveFile out(args.positional[1].c_str());
     if (!out.write(source.data(), source.size()) || !out.commit()) return fail(out.error());
     if (!is_stdout(args.positional[1]))

@@ -2,15 +2,19 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BDF_H
+#include FT_WINFONTS_H
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace mxfont {
 
 struct FontSource::Handles {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
+    FT_CharMap charmap = nullptr;
 };
 
 FontSource::FontSource() : h_(new Handles) {}
@@ -21,14 +25,108 @@ FontSource::~FontSource() {
     delete h_;
 }
 
-bool FontSource::open(const char* path, std::string& error) {
+namespace {
+
+bool maps_printable(FT_Face face, FT_CharMap charmap) {
+    if (charmap == nullptr || FT_Set_Charmap(face, charmap) != 0) return false;
+    for (int code = kFirstCode; code <= kLastCode; ++code)
+        if (FT_Get_Char_Index(face, static_cast<FT_ULong>(code)) == 0) return false;
+    return true;
+}
+
+// Whether codes 32..126 of the charmap's encoding are ASCII. BDF and PCF
+// fonts, and Windows FNT fonts, name their character set themselves.
+bool ascii_low_half(FT_Face face, FT_CharMap charmap) {
+    switch (charmap->encoding) {
+    case FT_ENCODING_APPLE_ROMAN:
+    case FT_ENCODING_ADOBE_STANDARD:
+    case FT_ENCODING_ADOBE_LATIN_1:
+    case FT_ENCODING_ADOBE_EXPERT:
+    case FT_ENCODING_ADOBE_CUSTOM:
+        return true;
+    case FT_ENCODING_NONE: {
+        const char *encoding = nullptr, *registry = nullptr;
+        if (FT_Get_BDF_Charset_ID(face, &encoding, &registry) == 0 && registry != nullptr) {
+            for (const char* ascii : {"ISO8859", "KOI8", "MICROSOFT", "CP", "ASCII", "ISO646.1991", "ISO10646"})
+                if (strncasecmp(registry, ascii, std::strlen(ascii)) == 0) return true;
+            return false;
+        }
+        FT_WinFNT_HeaderRec header;
+        if (FT_Get_WinFNT_Header(face, &header) == 0)
+            return header.charset != FT_WinFNT_ID_SYMBOL;
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+std::string charmap_name(FT_Face face, FT_CharMap charmap) {
+    if (charmap == nullptr) return "none";
+    const char *encoding = nullptr, *registry = nullptr;
+    if (FT_Get_BDF_Charset_ID(face, &encoding, &registry) == 0 && registry != nullptr)
+        return std::string(registry) + (encoding != nullptr && *encoding ? std::string("-") + encoding : "");
+    FT_WinFNT_HeaderRec header;
+    if (charmap->encoding == FT_ENCODING_NONE && FT_Get_WinFNT_Header(face, &header) == 0) {
+        switch (header.charset) {
+        case FT_WinFNT_ID_CP1252: return "Windows ANSI (cp1252)";
+        case FT_WinFNT_ID_OEM: return "Windows OEM";
+        case FT_WinFNT_ID_CP1251: return "Windows Cyrillic (cp1251)";
+        case FT_WinFNT_ID_CP1250: return "Windows Central European (cp1250)";
+        case FT_WinFNT_ID_CP1253: return "Windows Greek (cp1253)";
+        case FT_WinFNT_ID_CP1254: return "Windows Turkish (cp1254)";
+        case FT_WinFNT_ID_CP1255: return "Windows Hebrew (cp1255)";
+        case FT_WinFNT_ID_CP1256: return "Windows Arabic (cp1256)";
+        case FT_WinFNT_ID_CP1257: return "Windows Baltic (cp1257)";
+        default: return "Windows character set " + std::to_string(header.charset);
+        }
+    }
+    switch (charmap->encoding) {
+    case FT_ENCODING_UNICODE: return "Unicode";
+    case FT_ENCODING_MS_SYMBOL: return "Microsoft Symbol";
+    case FT_ENCODING_APPLE_ROMAN: return "Apple Roman";
+    case FT_ENCODING_ADOBE_STANDARD: return "Adobe Standard";
+    case FT_ENCODING_ADOBE_LATIN_1: return "Adobe Latin-1";
+    case FT_ENCODING_ADOBE_EXPERT: return "Adobe Expert";
+    case FT_ENCODING_ADOBE_CUSTOM: return "Adobe Custom";
+    default: return "encoding " + std::to_string(static_cast<unsigned>(charmap->encoding));
+    }
+}
+
+FT_CharMap choose_charmap(FT_Face face) {
+    std::vector<FT_CharMap> candidates;
+    if (face->charmap != nullptr) candidates.push_back(face->charmap);
+    for (int i = 0; i < face->num_charmaps; ++i)
+        if (face->charmaps[i]->encoding == FT_ENCODING_UNICODE) candidates.push_back(face->charmaps[i]);
+    for (int i = 0; i < face->num_charmaps; ++i)
+        if (ascii_low_half(face, face->charmaps[i])) candidates.push_back(face->charmaps[i]);
+    if (face->num_charmaps == 1) candidates.push_back(face->charmaps[0]);
+    for (FT_CharMap c : candidates)
+        if (maps_printable(face, c)) return c;
+    // None maps every code: the first candidate, whose missing code is reported.
+    FT_CharMap fallback = candidates.empty() ? nullptr : candidates.front();
+    if (fallback != nullptr) FT_Set_Charmap(face, fallback);
+    return fallback;
+}
+
+}  // namespace
+
+bool FontSource::open(const char* path, int face, std::string& error) {
     if (FT_Init_FreeType(&h_->library) != 0) {
         error = "cannot start FreeType";
         return false;
     }
-    FT_Error e = FT_New_Face(h_->library, path, 0, &h_->face);
+    FT_Error e = FT_New_Face(h_->library, path, face, &h_->face);
     if (e == FT_Err_Cannot_Open_Resource) {
         error = std::string("cannot open '") + path + "'";
+        return false;
+    }
+    if (e == FT_Err_Invalid_Argument && face > 0) {
+        FT_Face first = nullptr;
+        long faces = 1;
+        if (FT_New_Face(h_->library, path, 0, &first) == 0) faces = first->num_faces, FT_Done_Face(first);
+        error = std::string("'") + path + "' has " + std::to_string(faces) + (faces == 1 ? " face" : " faces") +
+                ": --face takes 0 to " + std::to_string(faces - 1) + ", not " + std::to_string(face);
         return false;
     }
     if (e != 0) {
@@ -39,15 +137,30 @@ bool FontSource::open(const char* path, std::string& error) {
         error = std::string("'") + path + "' has neither outlines nor bitmap strikes";
         return false;
     }
+    h_->charmap = choose_charmap(h_->face);
     return true;
 }
+
+int FontSource::face_count() const { return static_cast<int>(h_->face->num_faces); }
 
 bool FontSource::scalable() const { return FT_IS_SCALABLE(h_->face); }
 
 std::vector<int> FontSource::strike_sizes() const {
     std::vector<int> sizes;
-    for (int i = 0; i < h_->face->num_fixed_sizes; ++i) sizes.push_back(h_->face->available_sizes[i].height);
+    for (int i = 0; i < h_->face->num_fixed_sizes; ++i)
+        sizes.push_back(static_cast<int>((h_->face->available_sizes[i].y_ppem + 32) >> 6));
+    std::sort(sizes.begin(), sizes.end());
     return sizes;
+}
+
+FaceInfo FontSource::info() const {
+    FaceInfo i;
+    i.name = std::string(h_->face->family_name ? h_->face->family_name : "?") + " " +
+             (h_->face->style_name ? h_->face->style_name : "");
+    i.scalable = scalable();
+    i.strikes = strike_sizes();
+    i.charmap = charmap_name(h_->face, h_->charmap);
+    return i;
 }
 
 namespace {
@@ -90,11 +203,11 @@ bool copy_bitmap(const FT_Bitmap& bitmap, MonoGlyph& g) {
 
 }  // namespace
 
-bool FontSource::load(int size_px, GlyphSet& out, std::string& error) {
+bool FontSource::load(int size_px, GlyphSet& out, std::string& error,
+                      const std::function<bool(const MonoGlyph&)>& keep_going) {
     FT_Face face = h_->face;
     out = GlyphSet{};
-    out.name = std::string(face->family_name ? face->family_name : "?") + " " +
-               (face->style_name ? face->style_name : "");
+    out.name = info().name;
     if (scalable()) {
         if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_px)) != 0) {
             error = "cannot set the pixel size " + std::to_string(size_px);
@@ -102,22 +215,22 @@ bool FontSource::load(int size_px, GlyphSet& out, std::string& error) {
         }
         out.size_px = size_px;
     } else {
+        // Strikes are chosen by pixel size (ppem), not by line height.
+        auto ppem = [&](int i) { return static_cast<int>((face->available_sizes[i].y_ppem + 32) >> 6); };
         int best = 0;
         for (int i = 1; i < face->num_fixed_sizes; ++i)
-            if (std::abs(face->available_sizes[i].height - size_px) <
-                std::abs(face->available_sizes[best].height - size_px))
-                best = i;
+            if (std::abs(ppem(i) - size_px) < std::abs(ppem(best) - size_px)) best = i;
         if (FT_Select_Size(face, best) != 0) {
             error = "cannot select the bitmap strike";
             return false;
         }
-        out.size_px = face->available_sizes[best].height;
+        out.size_px = ppem(best);
     }
     for (int code = kFirstCode; code <= kLastCode; ++code) {
         const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
         if (index == 0) {
             error = "the font has no glyph for code " + std::to_string(code) + " ('" +
-                    static_cast<char>(code) + "')";
+                    static_cast<char>(code) + "') in its " + charmap_name(face, h_->charmap) + " charmap";
             return false;
         }
         if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) {
@@ -133,6 +246,7 @@ bool FontSource::load(int size_px, GlyphSet& out, std::string& error) {
             return false;
         }
         out.glyphs.push_back(std::move(g));
+        if (keep_going && !keep_going(out.glyphs.back())) return true;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #define MXFONT_TOOLS_GLYPH_SOURCE_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,23 @@ constexpr int kFirstCode = 32, kLastCode = 126;
 
 struct GlyphSet {
     std::string name;  // family and style
-    int size_px = 0;   // the pixel size rendered or the strike's height
+    int size_px = 0;   // the pixel size rendered, or the strike's (ppem)
     std::vector<MonoGlyph> glyphs;  // codes kFirstCode..kLastCode in order
 };
 
-// An open font. Sizes: for an outline font any pixel size, for a bitmap
-// font the heights of its strikes.
+// What a face of a font file is, for listing.
+struct FaceInfo {
+    std::string name;               // family and style
+    bool scalable = false;
+    std::vector<int> strikes;       // pixel sizes (ppem) of the bitmap strikes
+    std::string charmap;            // the one codes 32..126 are looked up in
+};
+
+// An open face of a font file. Codes 32..126 are looked up in the charmap
+// that FreeType selects when it maps them all; otherwise in the first that
+// does of: a Unicode charmap, one of an encoding whose low half is ASCII
+// (ISO 8859, KOI8, Windows code pages, Apple Roman, Adobe's), and the
+// face's only charmap.
 class FontSource {
 public:
     FontSource();
@@ -41,14 +53,19 @@ public:
     FontSource(const FontSource&) = delete;
     FontSource& operator=(const FontSource&) = delete;
 
-    // Opens the font file; on failure returns false with a message.
-    bool open(const char* path, std::string& error);
+    // Opens face `face` of the font file; on failure false with a message.
+    bool open(const char* path, int face, std::string& error);
+    int face_count() const;
+    FaceInfo info() const;
     bool scalable() const;
+    // Pixel sizes (ppem) of the bitmap strikes, smallest first.
     std::vector<int> strike_sizes() const;
     // Loads codes 32..126 at the pixel size (for a bitmap font, the strike
     // nearest to it). False with a message when a code has no glyph or
-    // FreeType fails.
-    bool load(int size_px, GlyphSet& out, std::string& error);
+    // FreeType fails. With `keep_going`, loading stops (returning true) as
+    // soon as it says false for a glyph just loaded.
+    bool load(int size_px, GlyphSet& out, std::string& error,
+              const std::function<bool(const MonoGlyph&)>& keep_going = nullptr);
 
 private:
     struct Handles;

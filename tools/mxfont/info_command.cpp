@@ -1,21 +1,19 @@
 // mxfont info FONT.mxf [--glyph C]
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "cli.h"
 #include "commands.h"
-#include "font/font.h"
 #include "font_ink.h"
 
 namespace mxfont {
 
-namespace {
+int print_faces(const std::string& path, std::string& error);
 
-const char* kUsage =
-    "usage: mxfont info FONT.mxf [--glyph C]\n"
-    "Prints the font's header, file size and, for each code that draws anything, its ink box.\n"
-    "  --glyph C   print glyph C (a character, or a code 0..127 of two or more digits) as text art\n";
+namespace {
 
 void print_glyph(const SDL_Font& font, int code) {
     std::printf("glyph %d, %dx%d ('#' drawn):\n", code, font.width, font.height);
@@ -29,31 +27,33 @@ void print_glyph(const SDL_Font& font, int code) {
 
 int info_command(int argc, char** argv) {
     Args args = parse_args(argc, argv, {"--glyph"}, {});
-    if (args.help) return std::fputs(kUsage, stdout), 0;
-    if (!args.error.empty()) return fail(args.error);
-    if (args.positional.size() != 1) return fail("info takes one font file (see --help)");
-    const char* path = args.positional[0].c_str();
+    if (args.help) return std::fputs(usage_of("info").c_str(), stdout), 0;
+    if (!args.error.empty()) return usage_error(args.error);
+    if (args.positional.size() != 1) return usage_error("info takes one font file (see --help)");
+    const std::string& path = args.positional[0];
 
     int code = -1;
-    if (const std::string* v = args.get("--glyph")) {
-        if (v->size() == 1 && static_cast<unsigned char>((*v)[0]) < 128) code = static_cast<unsigned char>((*v)[0]);
-        else if (!parse_int(*v, 0, 127, code)) return fail("--glyph takes a character or a code 0..127, not '" + *v + "'");
-    }
+    if (const std::string* v = args.get("--glyph"); v && !parse_glyph(*v, code))
+        return usage_error("--glyph takes one character or a code from 0x00 to 0x7F, not '" + *v + "'");
 
-    SDL_Font font;
-    SDL_zero(&font);
+    FontHolder f;
+    std::string error;
     struct stat st;
-    if (!SDL_read_font(&font, path) || stat(path, &st) != 0) {
-        SDL_free_font(&font);
-        return fail(SDL_GetError());
+    if (!f.read(path, error) || stat(path.c_str(), &st) != 0) {
+        // Not an .mxf font, but one FreeType reads: say what convert would take from it.
+        std::string faces_error;
+        if (std::strstr(error.c_str(), "not an mxfont font file") != nullptr && code < 0 &&
+            print_faces(path, faces_error) == 0)
+            return 0;
+        return fail(error);
     }
+    const SDL_Font& font = f.font;
     if (code >= 0) {
         print_glyph(font, code);
-        SDL_free_font(&font);
         return 0;
     }
     const long long cells = 128LL * font.width * font.height;
-    std::printf("%s: %dx%d cells, blank %d\n", path, font.width, font.height, font.blank);
+    std::printf("%s: %dx%d cells, blank %d\n", path.c_str(), font.width, font.height, font.blank);
     std::printf("file: %lld bytes (header 16, %lld of %lld cells present)\n", static_cast<long long>(st.st_size),
                 std::min<long long>((st.st_size - 16) / 4, cells), cells);
     std::printf("code  char  ink box (x y w h)\n");
@@ -63,7 +63,6 @@ int info_command(int argc, char** argv) {
         const char shown = c >= 33 && c <= 126 ? static_cast<char>(c) : ' ';
         std::printf("%4d  %c     %d %d %d %d\n", c, shown, box.x, box.y, box.w, box.h);
     }
-    SDL_free_font(&font);
     return 0;
 }
 

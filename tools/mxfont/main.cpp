@@ -1,4 +1,5 @@
-// mxfont: make .mxf fonts from real font files, inspect and preview them.
+// mxfont: make .mxf fonts from real font files and pictures, inspect,
+// preview and export them.
 #include <cstdio>
 #include <cstring>
 
@@ -7,26 +8,27 @@
 
 namespace {
 
-const char* kUsage =
-    "usage: mxfont COMMAND [ARGS] (each command takes --help)\n"
-    "  convert FONTFILE OUT.mxf   make an .mxf font from a TrueType, OpenType, BDF, PCF or FNT font\n"
-    "  info FONT.mxf              show a font's header and glyphs\n"
-    "  render FONT.mxf OUT.png    draw text with the font into a PNG\n"
-    "  sheet FONT.mxf OUT.png     draw all 128 glyphs in a labelled grid\n"
-    "  export FONT.mxf OUT.cpp    write the font as C++ source (--name NAME)\n";
+struct Command {
+    const char* name;
+    int (*run)(int argc, char** argv);
+};
+
+const Command kCommands[] = {
+    {"convert", mxfont::convert_command}, {"faces", mxfont::faces_command},   {"info", mxfont::info_command},
+    {"render", mxfont::render_command},   {"sheet", mxfont::sheet_command},   {"import", mxfont::import_command},
+    {"export", mxfont::export_command},
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-        std::fputs(kUsage, argc < 2 ? stderr : stdout);
-        return argc < 2 ? 2 : 0;
-    }
+    if (argc < 2) return std::fputs(mxfont::main_usage().c_str(), stderr), mxfont::kUsage;
     const char* command = argv[1];
-    if (std::strcmp(command, "convert") == 0) return mxfont::convert_command(argc - 2, argv + 2);
-    if (std::strcmp(command, "info") == 0) return mxfont::info_command(argc - 2, argv + 2);
-    if (std::strcmp(command, "render") == 0) return mxfont::render_command(argc - 2, argv + 2);
-    if (std::strcmp(command, "sheet") == 0) return mxfont::sheet_command(argc - 2, argv + 2);
-    if (std::strcmp(command, "export") == 0) return mxfont::export_command(argc - 2, argv + 2);
-    return mxfont::fail(std::string("unknown command '") + command + "' (see mxfont --help)");
+    if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0)
+        return std::fputs(mxfont::main_usage().c_str(), stdout), 0;
+    if (std::strcmp(command, "--version") == 0)
+        return std::printf("mxfont %d.%d.%d\n", MXFONT_MAJOR_VERSION, MXFONT_MINOR_VERSION, MXFONT_PATCHLEVEL), 0;
+    for (const Command& c : kCommands)
+        if (std::strcmp(command, c.name) == 0) return c.run(argc - 2, argv + 2);
+    return mxfont::usage_error(std::string("unknown command '") + command + "' (see mxfont --help)");
 }

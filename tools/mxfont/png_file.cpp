@@ -65,4 +65,33 @@ bool write_png(const char* path, SDL_Surface* surface, std::string& error) {
     return true;
 }
 
+bool read_png(const char* path, int& w, int& h, std::vector<uint32_t>& pixels, std::string& error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path)) {
+        error = "cannot read '" + std::string(path) + "' as a PNG: " + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    if (image.width > 16384 || image.height > 16384) {
+        error = "'" + std::string(path) + "' is " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                ", larger than 16384x16384";
+        png_image_free(&image);
+        return false;
+    }
+    std::vector<png_byte> rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        error = "cannot read '" + std::string(path) + "' as a PNG: " + image.message;
+        png_image_free(&image);
+        return false;
+    }
+    w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+    pixels.resize(static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint32_t>(rgba[4 * i]) << 24 | static_cast<uint32_t>(rgba[4 * i + 1]) << 16 |
+                    static_cast<uint32_t>(rgba[4 * i + 2]) << 8 | rgba[4 * i + 3];
+    return true;
+}
+
 }  // namespace mxfont

@@ -1,4 +1,4 @@
-// mxfont render FONT.mxf OUT.png --text TEXT [--size WxH] [--bpp 8|16|24|32] [--color RRGGBB]
+// mxfont render FONT.mxf OUT.png --text TEXT [--glyph-size WxH] [--bpp 8|16|24|32] [--color RRGGBB]
 // mxfont sheet FONT.mxf OUT.png [--bpp 8|16|24|32] [--color RRGGBB]
 #include <algorithm>
 #include <cstdio>
@@ -9,29 +9,16 @@
 #include "commands.h"
 #include "draw/draw.h"
 #include "png_file.h"
+#include "sheet_layout.h"
 
 namespace mxfont {
 
 namespace {
 
-const char* kRenderUsage =
-    "usage: mxfont render FONT.mxf OUT.png --text TEXT [--size WxH] [--bpp 8|16|24|32] [--color RRGGBB]\n"
-    "Draws TEXT (newlines start new lines) with SDL_PrintText, or scaled to WxH glyphs with\n"
-    "SDL_PrintTextSized, on a black surface just big enough for it, and writes it as a PNG.\n";
-const char* kSheetUsage =
-    "usage: mxfont sheet FONT.mxf OUT.png [--bpp 8|16|24|32] [--color RRGGBB]\n"
-    "Draws all 128 glyphs in a 16 x 8 grid, each labelled with its code in hex.\n";
-
 struct SurfaceFree {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
-
-struct FontHolder {
-    SDL_Font font;
-    FontHolder() { SDL_zero(&font); }
-    ~FontHolder() { SDL_free_font(&font); }
-};
 
 // A black software surface; 8 bits get a 3-3-2 colour palette.
 Surface make_surface(int w, int h, int bits) {
@@ -55,22 +42,11 @@ bool parse_draw_options(const Args& args, DrawOptions& o, std::string& error) {
             return false;
         }
     }
-    if (const std::string* v = args.get("--color")) {
-        char* end = nullptr;
-        const unsigned long rgb = std::strtoul(v->c_str(), &end, 16);
-        if (v->size() != 6 || *end != '\0') {
-            error = "--color takes RRGGBB in hex, not '" + *v + "'";
-            return false;
-        }
-        o.r = static_cast<Uint8>(rgb >> 16), o.g = static_cast<Uint8>(rgb >> 8), o.b = static_cast<Uint8>(rgb);
+    if (const std::string* v = args.get("--color"); v && !parse_color(*v, o.r, o.g, o.b)) {
+        error = "--color takes RRGGBB, six hex digits, not '" + *v + "'";
+        return false;
     }
     return true;
-}
-
-bool read_font(const std::string& path, SDL_Font* font, std::string& error) {
-    if (SDL_read_font(font, path.c_str())) return true;
-    error = SDL_GetError();
-    return false;
 }
 
 // A 3 x 5 font of the hex digits for the sheet's labels.
@@ -88,21 +64,22 @@ void make_label_font(SDL_Font* font) {
 }  // namespace
 
 int render_command(int argc, char** argv) {
-    Args args = parse_args(argc, argv, {"--text", "--size", "--bpp", "--color"}, {});
-    if (args.help) return std::fputs(kRenderUsage, stdout), 0;
-    if (!args.error.empty()) return fail(args.error);
-    if (args.positional.size() != 2) return fail("render takes a font file and an output file (see --help)");
+    Args args = parse_args(argc, argv, {"--text", "--glyph-size", "--bpp", "--color"}, {});
+    if (args.help) return std::fputs(usage_of("render").c_str(), stdout), 0;
+    if (!args.error.empty()) return usage_error(args.error);
+    if (args.positional.size() != 2) return usage_error("render takes a font file and an output file (see --help)");
     const std::string* text = args.get("--text");
-    if (text == nullptr) return fail("render needs --text");
+    if (text == nullptr) return usage_error("render needs --text");
     DrawOptions o;
     std::string error;
-    if (!parse_draw_options(args, o, error)) return fail(error);
+    if (!parse_draw_options(args, o, error)) return usage_error(error);
     int gw = 0, gh = 0;
-    const std::string* size = args.get("--size");
-    if (size != nullptr && !parse_size(*size, gw, gh)) return fail("--size takes WxH, not '" + *size + "'");
+    const std::string* size = args.get("--glyph-size");
+    if (size != nullptr && !parse_size(*size, 100000, gw, gh))
+        return usage_error("--glyph-size takes WxH, each from 1 to 100000, not '" + *size + "'");
 
     FontHolder f;
-    if (!read_font(args.positional[0], &f.font, error)) return fail(error);
+    if (!f.read(args.positional[0], error)) return fail(error);
     const SDL_TextSize box = size ? SDL_MeasureTextSized(&f.font, 0, 0, gw, gh, "%s", text->c_str())
                                   : SDL_MeasureText(&f.font, 0, 0, "%s", text->c_str());
     if (box.w == 0) return fail("the text draws nothing with this font");
@@ -120,19 +97,19 @@ int render_command(int argc, char** argv) {
 
 int sheet_command(int argc, char** argv) {
     Args args = parse_args(argc, argv, {"--bpp", "--color"}, {});
-    if (args.help) return std::fputs(kSheetUsage, stdout), 0;
-    if (!args.error.empty()) return fail(args.error);
-    if (args.positional.size() != 2) return fail("sheet takes a font file and an output file (see --help)");
+    if (args.help) return std::fputs(usage_of("sheet").c_str(), stdout), 0;
+    if (!args.error.empty()) return usage_error(args.error);
+    if (args.positional.size() != 2) return usage_error("sheet takes a font file and an output file (see --help)");
     DrawOptions o;
     std::string error;
-    if (!parse_draw_options(args, o, error)) return fail(error);
+    if (!parse_draw_options(args, o, error)) return usage_error(error);
     FontHolder f, labels;
-    if (!read_font(args.positional[0], &f.font, error)) return fail(error);
+    if (!f.read(args.positional[0], error)) return fail(error);
     make_label_font(&labels.font);
 
-    // Each grid cell: a label row, then the glyph, with one pixel of grid line.
-    const int label_h = 7, cell_w = std::max(f.font.width, 9) + 2, cell_h = f.font.height + label_h + 2;
-    Surface s = make_surface(16 * cell_w + 1, 8 * cell_h + 1, o.bits);
+    const SheetLayout sheet(f.font.width, f.font.height);
+    const int cell_w = sheet.cell_w, cell_h = sheet.cell_h;
+    Surface s = make_surface(sheet.width(), sheet.height(), o.bits);
     if (!s) return fail("cannot make the sheet's surface");
     const Uint32 grid = SDL_MapRGB(s->format, 80, 80, 80), ink = SDL_MapRGB(s->format, o.r, o.g, o.b);
     const Uint32 label = SDL_MapRGB(s->format, 160, 160, 160);
@@ -145,11 +122,13 @@ int sheet_command(int argc, char** argv) {
         SDL_FillRect(s.get(), &line, grid);
     }
     for (int code = 0; code < 128; ++code) {
-        const int x = (code % 16) * cell_w + 2, y = (code / 16) * cell_h + 2;
-        SDL_PrintText(s.get(), &labels.font, x, y, label, "%02X", code);
-        // One glyph alone: its own cells, at the cell's place.
-        const char text[2] = {static_cast<char>(code == '\n' ? 0 : code), 0};
-        if (code != 0 && code != '\n') SDL_PrintText(s.get(), &f.font, x - 1, y + label_h, ink, "%s", text);
+        SDL_PrintText(s.get(), &labels.font, sheet.label_x(code), sheet.label_y(code), label, "%02X", code);
+        // One glyph alone: its own cells, at the cell's place. Code 0 ends a
+        // text and code 10 starts a line, so their cells are set one by one.
+        for (int x = 0; x < f.font.width; ++x)
+            for (int y = 0; y < f.font.height; ++y)
+                if (f.font.glyphs[code][x][y] != f.font.blank)
+                    SDL_SetPixel(s.get(), sheet.glyph_x(code) + x, sheet.glyph_y(code) + y, ink);
     }
     if (!write_png(args.positional[1].c_str(), s.get(), error)) return fail(error);
     if (!is_stdout(args.positional[1])) std::printf("%s: %dx%d\n", args.positional[1].c_str(), s->w, s->h);
