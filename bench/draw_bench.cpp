@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -53,29 +54,50 @@ SDL_Surface* shared_surface(int w, int h, int bits) {
 SDL_Font g_font;
 std::string g_long_text;  // the message ten times: thirty lines
 
-// Byte offsets of every pixel a print covers, found by walking every cell
+// One call of a case: its position and text, printed through "%s", or
+// through "%s %4d" with `number` when the case says so.
+struct Call {
+    int x, y;
+    std::string text;
+    int number = -1;  // >= 0: formatted as "%s %4d"
+};
+
+std::string formatted(const Call& c) {
+    if (c.number < 0) return c.text;
+    char number[16];
+    std::snprintf(number, sizeof number, " %4d", c.number);
+    return c.text + number;
+}
+
+// Byte offsets of every pixel the calls cover, found by walking every cell
 // of every glyph the plain way (not through the library's fast path).
-std::vector<size_t> pixel_offsets(SDL_Surface* s, const std::string& text, int w, int h) {
+std::vector<size_t> pixel_offsets(SDL_Surface* s, const std::vector<Call>& calls, int w, int h) {
     std::vector<char> seen(static_cast<size_t>(s->pitch) * s->h);
     std::vector<size_t> offsets;
-    long pen_x = 0, pen_y = 0, advance = 0, step = 0;
-    for (unsigned char c : text) {
-        if (c == '\n') {
-            pen_x = 0, pen_y += step;
-            continue;
-        }
-        for (int j = 0; j < w; ++j)
-            for (int i = 0; i < h; ++i) {
-                if (g_font.glyphs[c][SDL_GetFX(&g_font, j, w)][SDL_GetFZ(&g_font, i, h)] == g_font.blank) continue;
-                advance = j, step = std::max<long>(step, i);
-                const long x = pen_x + j, y = pen_y + i;
-                if (x >= s->w || y >= s->h) continue;
-                const size_t off = static_cast<size_t>(y * s->pitch + x * s->format->BytesPerPixel);
-                if (!seen[off]) seen[off] = 1, offsets.push_back(off);
+    for (const Call& call : calls) {
+        long pen_x = call.x, pen_y = call.y, advance = 0, step = 0;
+        for (unsigned char c : formatted(call)) {
+            if (c == '\n') {
+                pen_x = call.x, pen_y += step;
+                continue;
             }
-        pen_x += advance;
+            for (int j = 0; j < w; ++j)
+                for (int i = 0; i < h; ++i) {
+                    if (g_font.glyphs[c][SDL_GetFX(&g_font, j, w)][SDL_GetFZ(&g_font, i, h)] == g_font.blank) continue;
+                    advance = j, step = std::max<long>(step, i);
+                    const long x = pen_x + j, y = pen_y + i;
+                    if (x >= s->w || y >= s->h) continue;
+                    const size_t off = static_cast<size_t>(y * s->pitch + x * s->format->BytesPerPixel);
+                    if (!seen[off]) seen[off] = 1, offsets.push_back(off);
+                }
+            pen_x += advance;
+        }
     }
     return offsets;
+}
+
+std::vector<size_t> pixel_offsets(SDL_Surface* s, const std::string& text, int w, int h) {
+    return pixel_offsets(s, std::vector<Call>{{0, 0, text}}, w, h);
 }
 
 template <int Bpp>
@@ -87,9 +109,11 @@ inline void store(Uint8* p, Uint32 v) {
 }
 
 // Not inlined: the placement search below and the benchmark loop then time
-// the very same machine code.
+// the very same machine code. Aligned to 64 bytes (and its loop too: the
+// bench is built with -falign-loops=64), so that where the code lies does
+// not slow it: a loop across a 64-byte boundary made it up to 1.85 x slower.
 template <int Bpp>
-__attribute__((noinline)) void store_all(Uint8* pixels, const size_t* begin, const size_t* end, Uint32 color) {
+__attribute__((noinline, aligned(64))) void store_all(Uint8* pixels, const size_t* begin, const size_t* end, Uint32 color) {
     for (const size_t* off = begin; off != end; ++off) store<Bpp>(pixels + *off, color);
 }
 
@@ -152,6 +176,33 @@ private:
     size_t count_;
 };
 
+// The least for scaled text: its pixels as horizontal runs, each stored
+// with a fill that the compiler turns into vector stores.
+class RunFloor {
+public:
+    RunFloor(SDL_Surface* s, std::vector<size_t> offsets) : bpp_(s->format->BytesPerPixel) {
+        std::sort(offsets.begin(), offsets.end());
+        for (size_t off : offsets) {
+            if (!runs_.empty() && runs_.back().first + runs_.back().second * bpp_ == off) ++runs_.back().second;
+            else runs_.emplace_back(off, 1);
+        }
+    }
+    void store(SDL_Surface* s, Uint32 color) const {
+        Uint8* pixels = static_cast<Uint8*>(s->pixels);
+        if (bpp_ == 4)
+            for (const auto& [off, n] : runs_) std::fill_n(reinterpret_cast<Uint32*>(pixels + off), n, color);
+        else
+            for (const auto& [off, n] : runs_) floor_run(pixels + off, n, color);
+    }
+
+private:
+    void floor_run(Uint8* p, size_t n, Uint32 color) const {
+        for (size_t i = 0; i < n; ++i, p += bpp_) std::memcpy(p, &color, static_cast<size_t>(bpp_));
+    }
+    int bpp_;
+    std::vector<std::pair<size_t, size_t>> runs_;  // byte offset, pixels
+};
+
 // The glyphs a text uses, each once.
 std::vector<int32_t**> glyphs_of(const char* text) {
     std::vector<int32_t**> glyphs;
@@ -166,8 +217,9 @@ std::vector<int32_t**> glyphs_of(const char* text) {
 }
 
 // Reads every cell of the glyphs once: what any drawing that looks at the
-// font on every call has to read. With AVX-512 it reads 16 cells per load,
-// as the library does, so that it is the least reading.
+// font on every call has to read. It reads 16 cells per load with
+// AVX-512 and 8 with AVX2, as the library does, so that it is the least
+// reading.
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx512f"))) uint32_t read_cells_avx512(const std::vector<int32_t**>& glyphs) {
     const int32_t width = g_font.width, height = g_font.height;
@@ -183,10 +235,27 @@ __attribute__((target("avx512f"))) uint32_t read_cells_avx512(const std::vector<
 }
 #endif
 
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) uint32_t read_cells_avx2(const std::vector<int32_t**>& glyphs) {
+    const int32_t width = g_font.width, height = g_font.height;
+    const __m256i blank = _mm256_set1_epi32(g_font.blank);
+    __m256i any = _mm256_setzero_si256();
+    for (int32_t** glyph : glyphs)
+        for (int32_t x = 0; x < width; ++x)
+            for (int32_t y = 0; y < height; y += 8) {
+                const __m256i rows = _mm256_cmpgt_epi32(_mm256_set1_epi32(height - y), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+                any = _mm256_or_si256(any, _mm256_xor_si256(_mm256_maskload_epi32(glyph[x] + y, rows), blank));
+            }
+    return static_cast<uint32_t>(_mm256_movemask_epi8(any));
+}
+#endif
+
+// With the instruction set that the library's drawing uses.
 uint32_t read_cells(const std::vector<int32_t**>& glyphs) {
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool avx512 = mxfont::processor_runs(mxfont::SimdLevel::avx512, nullptr);
-    if (avx512) return read_cells_avx512(glyphs);
+    const mxfont::SimdLevel level = mxfont::drawing_forms().level;
+    if (level == mxfont::SimdLevel::avx512) return read_cells_avx512(glyphs);
+    if (level == mxfont::SimdLevel::avx2) return read_cells_avx2(glyphs);
 #endif
     const int32_t width = g_font.width, height = g_font.height, blank = g_font.blank;
     uint32_t any = 0;
@@ -196,49 +265,164 @@ uint32_t read_cells(const std::vector<int32_t**>& glyphs) {
     return any;
 }
 
+SDL_Font g_prepared;  // g_font, prepared
+
 struct PrintCase {
-    std::string text;
-    int scale;  // 0: SDL_PrintText, n: SDL_PrintTextSized at n times the font's size
-    int surface_h;
+    std::vector<std::vector<Call>> texts;  // one is drawn per iteration, in turn
+    int glyph_w, glyph_h;                  // the font's own size: SDL_PrintText
+    int surface_w, surface_h;
+    bool prepared = false;
+    bool paletted = false;  // an 8-bit surface with a palette, not masks
+
+    bool scaled() const { return glyph_w != g_font.width || glyph_h != g_font.height; }
 };
 
-void print(SDL_Surface* s, const PrintCase& c, Uint32 color) {
-    if (c.scale == 0) SDL_PrintText(s, &g_font, 0, 0, color, "%s", c.text.c_str());
-    else SDL_PrintTextSized(s, &g_font, 0, 0, c.scale * g_font.width, c.scale * g_font.height, color, "%s", c.text.c_str());
+PrintCase message_case(int scale = 1) {
+    return PrintCase{{{{0, 0, kMessage}}}, scale * g_font.width, scale * g_font.height, 640, 480};
+}
+
+void print(SDL_Surface* s, const PrintCase& c, const std::vector<Call>& calls, Uint32 color) {
+    SDL_Font* font = c.prepared ? &g_prepared : &g_font;
+    for (const Call& call : calls) {
+        if (!c.scaled()) {
+            if (call.number >= 0) SDL_PrintText(s, font, call.x, call.y, color, "%s %4d", call.text.c_str(), call.number);
+            else SDL_PrintText(s, font, call.x, call.y, color, "%s", call.text.c_str());
+        } else if (call.number >= 0) {
+            SDL_PrintTextSized(s, font, call.x, call.y, c.glyph_w, c.glyph_h, color, "%s %4d", call.text.c_str(), call.number);
+        } else {
+            SDL_PrintTextSized(s, font, call.x, call.y, c.glyph_w, c.glyph_h, color, "%s", call.text.c_str());
+        }
+    }
+}
+
+SDL_Surface* surface_for(const PrintCase& c, int bits) {
+    if (!c.paletted) return shared_surface(c.surface_w, c.surface_h, bits);
+    static Surface paletted(640, 480, 8);
+    static const bool made = [] {
+        SDL_FreeSurface(paletted.s);
+        paletted.s = SDL_CreateRGBSurface(SDL_SWSURFACE, 640, 480, 8, 0, 0, 0, 0);
+        return paletted.s != nullptr;
+    }();
+    (void)made;
+    return paletted.s;
 }
 
 // The library's picture must equal the floor's, pixel for pixel.
-bool same_picture(int bits, const PrintCase& c, const std::vector<size_t>& offsets) {
-    Surface a(640, c.surface_h, bits), b(640, c.surface_h, bits);
-    a.clear(), b.clear();
-    print(a.s, c, 0xFFFFFF);
-    floor_store(b.s, offsets.data(), offsets.data() + offsets.size(), 0xFFFFFF);
-    return std::memcmp(a.s->pixels, b.s->pixels, static_cast<size_t>(a.s->pitch) * a.s->h) == 0;
+bool same_picture(SDL_Surface* like, const PrintCase& c, const std::vector<Call>& calls,
+                  const std::vector<size_t>& offsets) {
+    const size_t bytes = static_cast<size_t>(like->pitch) * like->h;
+    std::vector<Uint8> saved(static_cast<Uint8*>(like->pixels), static_cast<Uint8*>(like->pixels) + bytes);
+    SDL_FillRect(like, nullptr, 0);
+    print(like, c, calls, 0xFFFFFF);
+    std::vector<Uint8> a(static_cast<Uint8*>(like->pixels), static_cast<Uint8*>(like->pixels) + bytes);
+    SDL_FillRect(like, nullptr, 0);
+    floor_store(like, offsets.data(), offsets.data() + offsets.size(), 0xFFFFFF);
+    const bool same = std::memcmp(a.data(), like->pixels, bytes) == 0;
+    std::memcpy(like->pixels, saved.data(), bytes);
+    return same;
 }
 
-void register_print(const std::string& name, int bits, PrintCase c, const std::string& vs) {
-    benchmark::RegisterBenchmark((name + "/" + std::to_string(bits)).c_str(), [=](benchmark::State& state) {
-        SDL_Surface* s = shared_surface(640, c.surface_h, bits);
-        const int scale = c.scale == 0 ? 1 : c.scale;
-        const auto offsets = pixel_offsets(s, c.text, scale * g_font.width, scale * g_font.height);
-        if (!same_picture(bits, c, offsets)) return state.SkipWithError("picture differs from the floor's");
+std::string with_bits(const std::string& name, int bits) { return name + "/" + std::to_string(bits); }
+
+// A case, checked against its floor's picture; the pixels per call are
+// those of one of its texts, on average.
+void register_case(const std::string& name, int bits, const PrintCase& c, const std::string& vs) {
+    benchmark::RegisterBenchmark(with_bits(name, bits).c_str(), [=](benchmark::State& state) {
+        SDL_Surface* s = surface_for(c, bits);
+        size_t pixels = 0;
+        for (const auto& calls : c.texts) {
+            const auto offsets = pixel_offsets(s, calls, c.glyph_w, c.glyph_h);
+            if (!same_picture(s, c, calls, offsets)) return state.SkipWithError("picture differs from the floor's");
+            pixels += offsets.size();
+        }
+        size_t turn = 0;
         for (auto _ : state) {
-            print(s, c, 0x123456);
+            print(s, c, c.texts[turn], 0x123456);
+            turn = turn + 1 == c.texts.size() ? 0 : turn + 1;
             benchmark::ClobberMemory();
         }
-        state.counters["pixels"] = static_cast<double>(offsets.size());
+        state.counters["pixels"] = static_cast<double>(pixels) / static_cast<double>(c.texts.size());
         state.SetLabel(vs);
     });
-    benchmark::RegisterBenchmark(("floor_" + name + "/" + std::to_string(bits)).c_str(), [=](benchmark::State& state) {
-        SDL_Surface* s = shared_surface(640, c.surface_h, bits);
-        const int scale = c.scale == 0 ? 1 : c.scale;
-        const FloorList floor(s, pixel_offsets(s, c.text, scale * g_font.width, scale * g_font.height));
+}
+
+// The floor of a case: its pixels stored from lists of offsets, or, for
+// scaled text, as horizontal runs.
+void register_floor(const std::string& name, int bits, const PrintCase& c) {
+    benchmark::RegisterBenchmark(with_bits(name, bits).c_str(), [=](benchmark::State& state) {
+        SDL_Surface* s = surface_for(c, bits);
+        std::vector<std::unique_ptr<FloorList>> lists;
+        std::vector<std::unique_ptr<RunFloor>> runs;
+        size_t pixels = 0;
+        for (const auto& calls : c.texts) {
+            const auto offsets = pixel_offsets(s, calls, c.glyph_w, c.glyph_h);
+            pixels += offsets.size();
+            if (c.scaled()) runs.push_back(std::make_unique<RunFloor>(s, offsets));
+            else lists.push_back(std::make_unique<FloorList>(s, offsets));
+        }
+        size_t turn = 0;
         for (auto _ : state) {
-            floor.store(s, 0x123456);
+            if (c.scaled()) runs[turn]->store(s, 0x123456);
+            else lists[turn]->store(s, 0x123456);
+            turn = turn + 1 == c.texts.size() ? 0 : turn + 1;
             benchmark::ClobberMemory();
         }
-        state.counters["pixels"] = static_cast<double>(floor.size());
+        state.counters["pixels"] = static_cast<double>(pixels) / static_cast<double>(c.texts.size());
     });
+}
+
+// A case prepared and not, and its floor.
+void register_print(const std::string& name, int bits, PrintCase c) {
+    const std::string floor = "floor_" + name;
+    c.prepared = false;
+    register_case(name, bits, c, with_bits(floor, bits));
+    c.prepared = true;
+    register_case(name + "_prepared", bits, c, with_bits(floor, bits));
+    register_floor(floor, bits, c);
+}
+
+// A HUD: 100 calls of about ten characters, a fifth through "%s %4d".
+PrintCase hud_case() {
+    static const char* kWords[] = {"Score", "Lives", "Ammo", "Level", "Time", "Health", "Gold", "Keys", "Map", "Wave"};
+    std::vector<Call> calls;
+    for (int i = 0; i < 100; ++i) {
+        const int x = (i % 4) * 160, y = (i / 4) * 19;
+        if (i % 5 == 0) calls.push_back({x, y, kWords[i % 10], (i * 37) % 10000});
+        else calls.push_back({x, y, std::string(kWords[i % 10]) + ": " + std::to_string(i * 13)});
+    }
+    return PrintCase{{calls}, g_font.width, g_font.height, 640, 480};
+}
+
+// A full screen of 80 x 30 characters of mixed text at 1920 x 1080, as one
+// call (newlines between lines) or as one call per line.
+PrintCase screen_case(bool per_line) {
+    std::mt19937 rng(30);
+    const std::string chars = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,:;!?()-+*/=<>";
+    std::vector<std::string> lines(30);
+    for (std::string& line : lines)
+        for (int i = 0; i < 80; ++i) line += chars[rng() % chars.size()];
+    std::vector<Call> calls;
+    if (per_line) {
+        for (int i = 0; i < 30; ++i) calls.push_back({0, i * 24, lines[static_cast<size_t>(i)]});
+    } else {
+        std::string all;
+        for (const std::string& line : lines) all += line + "\n";
+        calls.push_back({0, 0, all});
+    }
+    return PrintCase{{calls}, g_font.width, g_font.height, 1920, 1080};
+}
+
+// The message in 64 shuffled orders of its characters, one per call, so
+// that branch prediction cannot learn one fixed text.
+PrintCase shuffled_case() {
+    std::mt19937 rng(64);
+    std::vector<std::vector<Call>> texts;
+    for (int i = 0; i < 64; ++i) {
+        std::string text = kMessage;
+        std::shuffle(text.begin(), text.end(), rng);
+        texts.push_back({{0, 0, text}});
+    }
+    return PrintCase{texts, g_font.width, g_font.height, 640, 480};
 }
 
 // The message at each instruction-set level the processor runs, at the
@@ -251,29 +435,35 @@ void register_levels() {
         if (!mxfont::processor_runs(static_cast<mxfont::SimdLevel>(i), &why))
             std::printf("bench: level %s not run: this processor has %s\n",
                         mxfont::simd_level_name(static_cast<mxfont::SimdLevel>(i)), why);
-    const std::vector<std::tuple<std::string, int, int>> cases = {
-        {"print", 8, 0}, {"print", 16, 0}, {"print", 24, 0}, {"print", 32, 0}, {"sized_2x", 32, 2}};
-    for (const auto& [kind, bits, scale] : cases)
+    struct Kind {
+        std::string name;
+        int bits, scale;
+        bool prepared;
+    };
+    std::vector<Kind> kinds;
+    for (bool prepared : {false, true}) {
+        for (int bits : {8, 16, 24, 32}) kinds.push_back({prepared ? "print_prepared" : "print", bits, 1, prepared});
+        kinds.push_back({prepared ? "sized_2x_prepared" : "sized_2x", 32, 2, prepared});
+    }
+    for (const Kind& k : kinds)
         for (int i = 0; i < mxfont::kSimdLevels; ++i) {
             const auto level = static_cast<mxfont::SimdLevel>(i);
             if (!mxfont::processor_runs(level, nullptr)) continue;
-            auto name = [&](int at) {
-                return kind + "_" + mxfont::simd_level_name(static_cast<mxfont::SimdLevel>(at)) + "/" +
-                       std::to_string(bits);
-            };
-            const std::string vs = i == 0 ? "" : name(i - 1);
-            const PrintCase c{kMessage, scale, 480};
-            benchmark::RegisterBenchmark(name(i).c_str(), [=](benchmark::State& state) {
+            auto name = [&](int at) { return k.name + "_" + mxfont::simd_level_name(static_cast<mxfont::SimdLevel>(at)); };
+            const std::string vs = i == 0 ? "" : with_bits(name(i - 1), k.bits);
+            PrintCase c = message_case(k.scale);
+            c.prepared = k.prepared;
+            benchmark::RegisterBenchmark(with_bits(name(i), k.bits).c_str(), [=](benchmark::State& state) {
                 mxfont::use_simd_level(level);
-                SDL_Surface* s = shared_surface(640, c.surface_h, bits);
+                SDL_prepare_font(&g_prepared);  // in this level's forms
+                SDL_Surface* s = surface_for(c, k.bits);
                 for (auto _ : state) {
-                    print(s, c, 0x123456);
+                    print(s, c, c.texts[0], 0x123456);
                     benchmark::ClobberMemory();
                 }
                 mxfont::use_simd_level(mxfont::default_simd_level());
-                const int k = scale == 0 ? 1 : scale;
-                state.counters["pixels"] =
-                    static_cast<double>(pixel_offsets(s, c.text, k * g_font.width, k * g_font.height).size());
+                SDL_prepare_font(&g_prepared);
+                state.counters["pixels"] = static_cast<double>(pixel_offsets(s, c.texts[0], c.glyph_w, c.glyph_h).size());
                 state.SetLabel(vs);
             });
         }
@@ -314,7 +504,7 @@ void register_locked() {
 void register_cells_and_floor() {
     benchmark::RegisterBenchmark("cells_and_floor/32", [](benchmark::State& state) {
         SDL_Surface* s = shared_surface(640, 480, 32);
-        const FloorList floor(s, pixel_offsets(s, kMessage, g_font.width, g_font.height));
+        const FloorList floor(s, pixel_offsets(s, std::string(kMessage), g_font.width, g_font.height));
         const std::vector<int32_t**> glyphs = glyphs_of(kMessage);
         for (auto _ : state) {
             benchmark::DoNotOptimize(read_cells(glyphs));
@@ -373,8 +563,44 @@ void register_peers() {
             }
             for (SDL_Surface* l : lines) SDL_FreeSurface(l);
             TTF_CloseFont(font);
-            state.SetLabel("print/32");
+            state.SetLabel("print_prepared/32");
         });
+}
+
+// SDL_ttf's form for a HUD that a game redraws each frame: every call's
+// text rendered once beforehand, then blitted.
+void register_ttf_hud() {
+    benchmark::RegisterBenchmark("sdl_ttf_blit_cached_hud/32", [](benchmark::State& state) {
+        SDL_Surface* s = shared_surface(640, 480, 32);
+        TTF_Font* font = TTF_OpenFont(MXFONT_LIBERATION, 20);
+        if (font == nullptr) return state.SkipWithError("no Liberation Sans");
+        const SDL_Color color{0x12, 0x34, 0x56, 0};
+        std::vector<std::pair<SDL_Surface*, SDL_Rect>> lines;
+        const PrintCase hud = hud_case();
+        for (const Call& call : hud.texts[0])
+            lines.emplace_back(TTF_RenderText_Solid(font, formatted(call).c_str(), color),
+                               SDL_Rect{static_cast<Sint16>(call.x), static_cast<Sint16>(call.y), 0, 0});
+        for (auto _ : state)
+            for (auto& [line, at] : lines) {
+                SDL_Rect where = at;
+                SDL_BlitSurface(line, nullptr, s, &where);
+            }
+        for (auto& line : lines) SDL_FreeSurface(line.first);
+        TTF_CloseFont(font);
+        state.SetLabel("hud_prepared/32");
+    });
+}
+
+// What preparing a font costs, against printing the message unprepared.
+void register_prepare() {
+    benchmark::RegisterBenchmark("prepare_font", [](benchmark::State& state) {
+        SDL_Font font;
+        SDL_zero(&font);
+        SDL_read_font(&font, MXFONT_ARIAL);
+        for (auto _ : state) SDL_prepare_font(&font);
+        SDL_free_font(&font);
+        state.SetLabel("print/32");
+    });
 }
 
 void register_reads(const std::string& big_path) {
@@ -442,16 +668,30 @@ int main(int argc, char** argv) {
         SDL_free_font(&big);
     }
 
-    for (int bits : {8, 16, 24, 32}) {
-        register_print("print", bits, {kMessage, 0, 480}, "floor_print/" + std::to_string(bits));
-        register_print("print_10x", bits, {g_long_text, 0, 1000}, "print/" + std::to_string(bits));
-    }
+    SDL_zero(&g_prepared);
+    SDL_read_font(&g_prepared, MXFONT_ARIAL);
+    SDL_prepare_font(&g_prepared);
+
+    for (int bits : {8, 16, 24, 32}) register_print("print", bits, message_case());
+    PrintCase paletted = message_case();
+    paletted.paletted = true;
+    register_print("print_paletted", 8, paletted);
+    register_print("print_shuffled", 32, shuffled_case());
+    register_print("print_10x", 32, PrintCase{{{{0, 0, g_long_text}}}, g_font.width, g_font.height, 640, 1000});
+    register_print("hud", 32, hud_case());
+    register_print("screen_1_call", 32, screen_case(false));
+    register_print("screen_30_calls", 32, screen_case(true));
     register_cells_and_floor();
     register_levels();
     register_locked();
-    register_print("sized_2x", 32, {kMessage, 2, 480}, "floor_sized_2x/32");
-    register_print("sized_4x", 32, {kMessage, 4, 480}, "floor_sized_4x/32");
+    register_print("sized_2x", 32, message_case(2));
+    register_print("sized_4x", 32, message_case(4));
+    PrintCase big = message_case();
+    big.glyph_w = 64, big.glyph_h = 80, big.surface_w = 1920, big.surface_h = 1080;
+    register_print("sized_64x80", 32, big);
     register_peers();
+    register_ttf_hud();
+    register_prepare();
     register_reads(big_path);
     register_frame();
 
@@ -461,6 +701,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::remove(big_path.c_str());
     SDL_free_font(&g_font);
+    SDL_free_font(&g_prepared);
     TTF_Quit();
     return 0;
 }

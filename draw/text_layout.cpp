@@ -40,6 +40,12 @@ TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want
       drawable_(font->width > 0 && font->height > 0 && glyph_w > 0 && glyph_h > 0),
       form_(form_for(font, glyph_w, glyph_h, want_rows && forms.row_masks_for != nullptr)) {
     if (!drawable_) return;
+    // A prepared font is used only as it was prepared: a size changed by
+    // hand since then would not match its masks.
+    const SDL_PreparedFont* p = font->prepared;
+    if (p != nullptr && p->width == font->width && p->height == font->height &&
+        (form_ == InkForm::rects || (form_ == InkForm::columns ? p->has_columns : p->has_rows)))
+        prepared_ = p;
     if (form_ == InkForm::rows) {
         row_masks_fn_ = forms.row_masks_for(font->height);
         return;
@@ -76,7 +82,7 @@ void TextLayout::build_rows(int32_t** glyph, GlyphInk& g) {
     rows_.use(g.count);
 }
 
-void TextLayout::build_rects(int32_t** glyph, GlyphInk& g) {
+void TextLayout::build_rects(unsigned code, int32_t** glyph, GlyphInk& g) {
     g.first = static_cast<uint32_t>(rects_.size());
     const int32_t width = font_->width, height = font_->height;
     const int32_t* rows = row_start_.data();
@@ -92,7 +98,12 @@ void TextLayout::build_rects(int32_t** glyph, GlyphInk& g) {
     auto shown = [&](int32_t x) {  // some drawn column shows font column x
         return col_start_[static_cast<size_t>(x)] != col_start_[static_cast<size_t>(x) + 1];
     };
-    if (height <= 64) {
+    if (prepared_ != nullptr) {
+        for (uint32_t i = prepared_->run_first[code]; i < prepared_->run_first[code + 1]; ++i) {
+            const ColumnRun& run = prepared_->runs[i];
+            if (shown(run.x)) emit(run.x, run.y0, run.y1);
+        }
+    } else if (height <= 64) {
         // All of the glyph's column masks in one pass, then their runs.
         glyph_masks_.resize(static_cast<size_t>(width));
         column_masks_fn_(glyph, width, height, font_->blank, glyph_masks_.data());

@@ -1,7 +1,8 @@
 // Internal: the layout walk that printing and measuring share.
 //
 // Each glyph that a call uses is read once per call into a compact form of
-// its drawn pixels:
+// its drawn pixels (or, for a prepared font, taken from the forms read once
+// by SDL_prepare_font):
 // - at the font's own size, with glyphs of at most 64 rows, one bit mask of
 //   drawn rows per column, or, when the caller asks for it and glyphs have
 //   at most 32 columns, one bit mask of drawn columns per row;
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "draw/column_masks.h"
+#include "draw/prepared_font.h"
 #include "draw/row_masks.h"
 #include "font/font.h"
 
@@ -111,17 +113,21 @@ public:
 private:
     TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows, const DrawingForms& forms);
 
-    struct GlyphInk {
-        uint32_t first, count;  // into columns_, rows_ or rects_
-        int32_t top, right, bottom;
-    };
-
+    // GlyphInk::first indexes columns_, rows_ or rects_, or the prepared
+    // font's masks.
     const GlyphInk& ink(unsigned code);
     void build_columns(int32_t** glyph, GlyphInk& ink);
     void build_rows(int32_t** glyph, GlyphInk& ink);
-    void build_rects(int32_t** glyph, GlyphInk& ink);
+    void build_rects(unsigned code, int32_t** glyph, GlyphInk& ink);
+    const uint64_t* columns_at(uint32_t first) const {
+        return prepared_ != nullptr ? prepared_->columns.data() + first : columns_.at(first);
+    }
+    const uint32_t* rows_at(uint32_t first) const {
+        return prepared_ != nullptr ? prepared_->rows.data() + first : rows_.at(first);
+    }
 
     const SDL_Font* font_;
+    const SDL_PreparedFont* prepared_ = nullptr;  // when the font is prepared for this layout's form
     bool drawable_;
     InkForm form_;
     std::vector<int32_t> col_start_;  // font column X shows in [col_start_[X], col_start_[X + 1])
@@ -156,8 +162,8 @@ void TextLayout::walk(const char* text, int x, int y, Sink&& sink) {
         if (*p >= 128) continue;  // no glyph: nothing drawn, the pen stays
         const GlyphInk& g = ink(*p);
         if (g.right >= 0) {
-            sink(PlacedGlyph{pen_x, pen_y, form_, form_ == InkForm::columns ? columns_.at(g.first) : nullptr,
-                             form_ == InkForm::rows ? rows_.at(g.first) : nullptr,
+            sink(PlacedGlyph{pen_x, pen_y, form_, form_ == InkForm::columns ? columns_at(g.first) : nullptr,
+                             form_ == InkForm::rows ? rows_at(g.first) : nullptr,
                              form_ == InkForm::rects ? &rects_[g.first] : nullptr, g.count, g.top, g.right,
                              g.bottom});
             advance = g.right;
@@ -167,7 +173,9 @@ void TextLayout::walk(const char* text, int x, int y, Sink&& sink) {
     }
 }
 
-inline const TextLayout::GlyphInk& TextLayout::ink(unsigned code) {
+inline const GlyphInk& TextLayout::ink(unsigned code) {
+    if (prepared_ != nullptr && form_ != InkForm::rects)
+        return form_ == InkForm::columns ? prepared_->column_ink[code] : prepared_->row_ink[code];
     GlyphInk& g = glyphs_[code];
     if (!built_[code]) {
         built_[code] = true;
@@ -176,7 +184,7 @@ inline const TextLayout::GlyphInk& TextLayout::ink(unsigned code) {
             switch (form_) {
             case InkForm::columns: build_columns(glyph, g); break;
             case InkForm::rows: build_rows(glyph, g); break;
-            case InkForm::rects: build_rects(glyph, g); break;
+            case InkForm::rects: build_rects(code, glyph, g); break;
             }
         }
     }

@@ -26,6 +26,9 @@
 #define MXFONT_API
 #endif
 
+// The glyphs read into the form drawing uses (SDL_prepare_font); opaque.
+struct SDL_PreparedFont;
+
 // The in-memory font. Cell (x, y) of the glyph for code c is
 // glyphs[c][x][y]: column first, x from the left edge, y from the top.
 // Either all 128 glyph references are empty or all are present, each with
@@ -35,6 +38,7 @@ struct SDL_Font {
     int32_t height;   // rows in every glyph, >= 0
     int32_t blank;    // the cell value that is never drawn
     int32_t** glyphs[128];  // per code: column table of `width` columns
+    SDL_PreparedFont* prepared;  // null until SDL_prepare_font; owned
 };
 
 // --- Record life ---------------------------------------------------------
@@ -55,6 +59,16 @@ MXFONT_API void SDL_free_font(SDL_Font* font);
 // negative. If storage cannot be allocated the font is left empty and
 // std::bad_alloc propagates. A NULL font does nothing.
 MXFONT_API void SDL_init_font(SDL_Font* font, int width, int height, int fill);
+
+// Reads every glyph once into the form that drawing uses and keeps it with
+// the font, so that printing and measuring then read no cell: games that
+// draw the same glyphs every frame should prepare their fonts. After
+// changing the cells or `blank` of a prepared font, call SDL_prepare_font
+// again. SDL_free_font releases the prepared form; SDL_init_font and
+// SDL_read_font drop it. A font that is never prepared draws the same
+// pixels. Out of memory leaves the font unprepared (SDL_GetError says so);
+// a NULL font does nothing.
+MXFONT_API void SDL_prepare_font(SDL_Font* font);
 
 // Gives the font the built-in one: 8 x 13 cells of the public-domain
 // misc-fixed 6x13 font, codes 32 to 126 (every one but space has ink; the

@@ -10,6 +10,7 @@ void SDL_free_font(SDL_Font* font) {
         SDL_SetError("SDL_free_font: no font");
         return;
     }
+    mxfont::release_prepared(font->prepared);
     for (int32_t** glyph : font->glyphs) {
         if (glyph == nullptr) continue;
         for (int32_t x = 0; x < font->width; ++x) delete[] glyph[x];

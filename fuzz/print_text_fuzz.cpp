@@ -67,6 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int x = 0; x < fw; ++x)
             for (int y = 0; y < fh; ++y)
                 glyph[x][y] = in.ConsumeIntegralInRange<int>(0, 99) < density ? font.blank + 1 : font.blank;
+    // Half the fonts are prepared: drawing then reads their prepared form.
+    if (in.ConsumeBool()) SDL_prepare_font(&font);
 
     const int bpp = in.ConsumeIntegralInRange<int>(1, 4);
     const int sw = in.ConsumeIntegralInRange<int>(0, 64), sh = in.ConsumeIntegralInRange<int>(0, 64);

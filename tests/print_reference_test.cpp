@@ -1,6 +1,7 @@
 // Printing and measuring against a straightforward walk of every cell of
-// every glyph, on random fonts, texts, positions, glyph sizes and clip
-// rectangles, on surfaces written directly and on surfaces that need locking.
+// every glyph, on random fonts (prepared or not), texts, positions, glyph
+// sizes and clip rectangles, on surfaces written directly and on surfaces
+// that need locking.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,6 +78,8 @@ TEST_P(PrintReference, RandomFontsTextsAndSizesMatchTheStraightforwardWalk) {
         for (auto glyph : font.glyphs)
             for (int x = 0; x < fw; ++x)
                 for (int y = 0; y < fh; ++y) glyph[x][y] = pick(0, 99) < density ? blank + pick(1, 2) : blank;
+        const bool prepared = round % 2 == 1;
+        if (prepared) SDL_prepare_font(&font);
         std::string text;
         for (int n = pick(0, 12); n > 0; --n) text += alphabet[static_cast<size_t>(pick(0, 11))];
         for (int n = wide || row_wide ? 60 : 0; n > 0; --n) text += static_cast<char>(pick(1, 127));
@@ -99,7 +102,7 @@ TEST_P(PrintReference, RandomFontsTextsAndSizesMatchTheStraightforwardWalk) {
         SCOPED_TRACE(::testing::Message() << "round " << round << ": font " << fw << "x" << fh
                                           << ", glyphs " << gw << "x" << gh << (sized ? " sized" : "") << ", at ("
                                           << x << ", " << y << ") on " << sw << "x" << sh << "x" << bits
-                                          << (locked ? " locked" : "") << ", clip " << clip.x << "," << clip.y
+                                          << (locked ? " locked" : "") << (prepared ? " prepared" : "") << ", clip " << clip.x << "," << clip.y
                                           << " " << clip.w << "x" << clip.h);
 
         SurfacePtr s = make_surface(bits, sw, sh);

@@ -1,0 +1,96 @@
+// SDL_prepare_font: every glyph read once into column masks, row masks and
+// runs of drawn cells, so that drawing a prepared font reads no cell.
+#include "draw/prepared_font.h"
+
+#include <memory>
+#include <new>
+
+#include "draw/cell_runs.h"
+#include "draw/simd_level.h"
+#include "font/glyph_storage.h"
+
+namespace mxfont {
+
+void release_prepared(SDL_PreparedFont* prepared) { delete prepared; }
+
+namespace {
+
+// The extent of a glyph's masks as its ink: count masks past `first`.
+GlyphInk ink_of(const GlyphExtent& e, uint32_t first, uint32_t count) {
+    GlyphInk g{first, 0, 0, -1, -1};
+    if (e.rows == 0 || e.right < 0) return g;
+    g.count = count;
+    g.right = e.right;
+    g.top = __builtin_ctzll(e.rows);
+    g.bottom = 63 - __builtin_clzll(e.rows);
+    return g;
+}
+
+std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
+    auto p = std::make_unique<SDL_PreparedFont>();
+    const int32_t w = font.width, h = font.height, blank = font.blank;
+    p->width = w, p->height = h;
+    const DrawingForms& forms = drawing_forms();
+    if (h <= 64) {
+        p->has_columns = true;
+        p->columns.reserve(static_cast<size_t>(128) * static_cast<size_t>(w));
+        for (int c = 0; c < 128; ++c) {
+            const uint32_t first = static_cast<uint32_t>(p->columns.size());
+            p->columns.resize(first + static_cast<size_t>(w));
+            const GlyphExtent e = forms.column_masks(font.glyphs[c], w, h, blank, p->columns.data() + first);
+            // Columns past the last drawn one are empty.
+            p->column_ink[c] = ink_of(e, first, static_cast<uint32_t>(e.right + 1));
+            p->columns.resize(first + p->column_ink[c].count);
+        }
+    }
+    if (w <= kRowMaskColumns && h <= 64) {
+        p->has_rows = true;
+        const RowMasksFn row_masks = forms.row_masks_for ? forms.row_masks_for(h) : row_masks_plain;
+        for (int c = 0; c < 128; ++c) {
+            const uint32_t first = static_cast<uint32_t>(p->rows.size());
+            p->rows.resize(first + static_cast<size_t>(h));
+            const GlyphExtent e = row_masks(font.glyphs[c], w, h, blank, p->rows.data() + first);
+            const GlyphInk ink = ink_of(e, first, 0);
+            // Rows past the deepest drawn one are empty.
+            p->row_ink[c] = ink_of(e, first, static_cast<uint32_t>(ink.bottom + 1));
+            p->rows.resize(first + p->row_ink[c].count);
+        }
+    }
+    // The runs come from the column masks where there are masks, and from
+    // the cells only for taller glyphs.
+    for (int c = 0; c < 128; ++c) {
+        p->run_first[c] = static_cast<uint32_t>(p->runs.size());
+        if (p->has_columns) {
+            const GlyphInk& ink = p->column_ink[c];
+            for (uint32_t k = 0; k < ink.count; ++k)
+                for_each_run_in_mask(p->columns[ink.first + k], [&](int32_t b, int32_t e) {
+                    p->runs.push_back(ColumnRun{static_cast<int32_t>(k), b, e});
+                });
+            continue;
+        }
+        for (int32_t x = 0; x < w; ++x)
+            for_each_run(font.glyphs[c][x], h, blank, forms.column_masks,
+                         [&](int32_t b, int32_t e) { p->runs.push_back(ColumnRun{x, b, e}); });
+    }
+    p->run_first[128] = static_cast<uint32_t>(p->runs.size());
+    return p;
+}
+
+}  // namespace
+
+}  // namespace mxfont
+
+void SDL_prepare_font(SDL_Font* font) {
+    if (font == nullptr) {
+        SDL_SetError("SDL_prepare_font: no font");
+        return;
+    }
+    mxfont::release_prepared(font->prepared);
+    font->prepared = nullptr;
+    if (font->glyphs[0] == nullptr || font->width <= 0 || font->height <= 0) return;  // nothing to draw
+    try {
+        font->prepared = mxfont::prepare(*font).release();
+    } catch (const std::bad_alloc&) {
+        SDL_SetError("SDL_prepare_font: out of memory");
+    }
+}

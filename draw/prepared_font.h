@@ -1,0 +1,45 @@
+// Internal: a font's glyphs read once into the forms drawing uses, kept
+// with the font by SDL_prepare_font.
+#ifndef MXFONT_DRAW_PREPARED_FONT_H
+#define MXFONT_DRAW_PREPARED_FONT_H
+
+#include <cstdint>
+#include <vector>
+
+#include "font/font.h"
+
+namespace mxfont {
+
+// What one glyph draws in one form: masks [first, first + count) of that
+// form, and its first and last drawn row and last drawn column (right -1:
+// it draws nothing).
+struct GlyphInk {
+    uint32_t first, count;
+    int32_t top, right, bottom;
+};
+
+// Cells [y0, y1) of column x are drawn.
+struct ColumnRun {
+    int32_t x, y0, y1;
+};
+
+}  // namespace mxfont
+
+struct SDL_PreparedFont {
+    int32_t width, height;  // of the font when it was prepared
+    // One mask of drawn rows per column, for glyphs of at most 64 rows.
+    bool has_columns = false;
+    mxfont::GlyphInk column_ink[128];
+    std::vector<uint64_t> columns;
+    // One mask of drawn columns per row, for glyphs of at most 32 columns
+    // and 64 rows.
+    bool has_rows = false;
+    mxfont::GlyphInk row_ink[128];
+    std::vector<uint32_t> rows;
+    // The vertical runs of drawn cells, for scaled and tall glyphs: those
+    // of glyph c are runs[run_first[c] .. run_first[c + 1]).
+    std::vector<mxfont::ColumnRun> runs;
+    uint32_t run_first[129] = {};
+};
+
+#endif

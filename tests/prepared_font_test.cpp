@@ -1,0 +1,61 @@
+// A prepared font's life: made by SDL_prepare_font, dropped by every call
+// that gives the font new cells, used only while it matches the font.
+#include <gtest/gtest.h>
+
+#include "draw/draw.h"
+#include "tests/temp_dir.h"
+#include "tests/surface_check.h"
+
+namespace {
+
+// The pixels "ab" prints with the font, at its own size and scaled.
+std::vector<Uint32> drawn(SDL_Font* font) {
+    SurfacePtr s = make_surface(32, 64, 32);
+    SDL_PrintText(s.get(), font, 0, 0, 7, "ab\nb");
+    SDL_PrintTextSized(s.get(), font, 30, 0, 9, 11, 7, "ab");
+    std::vector<Uint32> pixels;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) pixels.push_back(pixel_at(s.get(), x, y));
+    return pixels;
+}
+
+}  // namespace
+
+TEST(PreparedFont, IsMadeDroppedAndRemadeWithTheCells) {
+    TempDir dir;
+    SDL_Font font;
+    SDL_zero(&font);
+    EXPECT_EQ(font.prepared, nullptr);
+    SDL_prepare_font(&font);  // an empty font has nothing to prepare
+    EXPECT_EQ(font.prepared, nullptr);
+
+    SDL_init_font(&font, 5, 6, 0);
+    font.glyphs['a'][1][2] = font.glyphs['b'][4][5] = 1;
+    const std::vector<Uint32> plain = drawn(&font);
+    SDL_prepare_font(&font);
+    ASSERT_NE(font.prepared, nullptr);
+    EXPECT_EQ(drawn(&font), plain);
+    EXPECT_EQ(SDL_MeasureText(&font, 0, 0, "ab").w, 5 + 1);
+
+    // Changed cells show once the font is prepared again.
+    font.glyphs['a'][0][0] = 1;
+    SDL_prepare_font(&font);
+    SDL_Font copy;
+    SDL_zero(&copy);
+    SDL_init_font(&copy, 5, 6, 0);
+    copy.glyphs['a'][1][2] = copy.glyphs['b'][4][5] = copy.glyphs['a'][0][0] = 1;
+    EXPECT_EQ(drawn(&font), drawn(&copy));
+
+    // Every call that gives the font new cells drops the prepared form.
+    SDL_init_font(&font, 3, 3, 1);
+    EXPECT_EQ(font.prepared, nullptr);
+    SDL_prepare_font(&font);
+    SDL_write_font(&copy, dir.file("copy.mxf").c_str());
+    EXPECT_TRUE(SDL_read_font(&font, dir.file("copy.mxf").c_str()));
+    EXPECT_EQ(font.prepared, nullptr);
+    SDL_prepare_font(&font);
+    EXPECT_EQ(drawn(&font), drawn(&copy));
+    SDL_free_font(&font);  // the sanitizer build checks that it is released
+    EXPECT_EQ(font.prepared, nullptr);
+    SDL_free_font(&copy);
+}
