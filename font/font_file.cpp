@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "font/font.h"
 #include "font/font_bytes.h"
@@ -14,23 +16,44 @@
 
 namespace {
 
+// Reads through a buffer: the core asks for one column at a time, which
+// would otherwise be one system call each.
 class FileSource : public mxfont::ByteSource {
 public:
-    explicit FileSource(int fd) : fd_(fd) {}
+    explicit FileSource(int fd) : fd_(fd), buffer_(64 * 1024) {}
     size_t read(void* data, size_t size) override {
-        char* p = static_cast<char*>(data);
+        char* out = static_cast<char*>(data);
         size_t got = 0;
         while (got < size) {
-            const ssize_t n = ::read(fd_, p + got, size - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
+            if (at_ == end_ && size - got >= buffer_.size() / 4) {  // large: straight in, no copy
+                ssize_t n;
+                do n = ::read(fd_, out + got, size - got);
+                while (n < 0 && errno == EINTR);
+                if (n <= 0) break;
+                got += static_cast<size_t>(n);
+                continue;
+            }
+            if (at_ == end_ && !refill()) break;
+            const size_t n = std::min(size - got, end_ - at_);
+            std::memcpy(out + got, buffer_.data() + at_, n);
+            at_ += n, got += n;
         }
         return got;
     }
 
 private:
+    bool refill() {
+        ssize_t n;
+        do n = ::read(fd_, buffer_.data(), buffer_.size());
+        while (n < 0 && errno == EINTR);
+        at_ = 0;
+        end_ = n > 0 ? static_cast<size_t>(n) : 0;
+        return end_ > 0;
+    }
+
     int fd_;
+    size_t at_ = 0, end_ = 0;
+    std::vector<char> buffer_;  // on the heap: callers' threads may have small stacks
 };
 
 // Opens the file for reading; a folder cannot be read as a font.
