@@ -15,17 +15,6 @@ void release_prepared(SDL_PreparedFont* prepared) { delete prepared; }
 
 namespace {
 
-// The extent of a glyph's masks as its ink: count masks past `first`.
-GlyphInk ink_of(const GlyphExtent& e, uint32_t first, uint32_t count) {
-    GlyphInk g{first, 0, 0, -1, -1};
-    if (e.rows == 0 || e.right < 0) return g;
-    g.count = count;
-    g.right = e.right;
-    g.top = __builtin_ctzll(e.rows);
-    g.bottom = 63 - __builtin_clzll(e.rows);
-    return g;
-}
-
 std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
     auto p = std::make_unique<SDL_PreparedFont>();
     const int32_t w = font.width, h = font.height, blank = font.blank;
@@ -38,8 +27,7 @@ std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
             const uint32_t first = static_cast<uint32_t>(p->columns.size());
             p->columns.resize(first + static_cast<size_t>(w));
             const GlyphExtent e = forms.column_masks(font.glyphs[c], w, h, blank, p->columns.data() + first);
-            // Columns past the last drawn one are empty.
-            p->column_ink[c] = ink_of(e, first, static_cast<uint32_t>(e.right + 1));
+            p->column_ink[c] = ink_of(e, first, false);
             p->columns.resize(first + p->column_ink[c].count);
         }
     }
@@ -50,9 +38,7 @@ std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
             const uint32_t first = static_cast<uint32_t>(p->rows.size());
             p->rows.resize(first + static_cast<size_t>(h));
             const GlyphExtent e = row_masks(font.glyphs[c], w, h, blank, p->rows.data() + first);
-            const GlyphInk ink = ink_of(e, first, 0);
-            // Rows past the deepest drawn one are empty.
-            p->row_ink[c] = ink_of(e, first, static_cast<uint32_t>(ink.bottom + 1));
+            p->row_ink[c] = ink_of(e, first, true);
             p->rows.resize(first + p->row_ink[c].count);
         }
     }

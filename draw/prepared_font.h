@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "draw/column_masks.h"
 #include "font/font.h"
 
 namespace mxfont {
@@ -17,6 +18,19 @@ struct GlyphInk {
     uint32_t first, count;
     int32_t top, right, bottom;
 };
+
+// The ink of a glyph whose masks start at `first`, from their extent: as
+// many column masks as reach its last drawn column, or (by_rows) as many
+// row masks as reach its deepest drawn row; masks past those are empty.
+inline GlyphInk ink_of(const GlyphExtent& e, uint32_t first, bool by_rows) {
+    GlyphInk g{first, 0, 0, -1, -1};
+    if (e.rows == 0 || e.right < 0) return g;
+    g.right = e.right;
+    g.top = __builtin_ctzll(e.rows);
+    g.bottom = 63 - __builtin_clzll(e.rows);
+    g.count = static_cast<uint32_t>(by_rows ? g.bottom + 1 : g.right + 1);
+    return g;
+}
 
 // Cells [y0, y1) of column x are drawn.
 struct ColumnRun {

@@ -58,27 +58,16 @@ TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want
 }
 
 void TextLayout::build_columns(int32_t** glyph, GlyphInk& g) {
-    g.first = static_cast<uint32_t>(columns_.used());
-    const GlyphExtent extent =
-        column_masks_fn_(glyph, font_->width, font_->height, font_->blank, columns_.room(font_->width));
-    g.right = extent.right;
-    g.count = static_cast<uint32_t>(g.right + 1);  // columns past the last drawn one are empty
+    const uint32_t first = static_cast<uint32_t>(columns_.used());
+    g = ink_of(column_masks_fn_(glyph, font_->width, font_->height, font_->blank, columns_.room(font_->width)),
+               first, false);
     columns_.use(g.count);
-    if (extent.rows != 0) {
-        g.top = __builtin_ctzll(extent.rows);
-        g.bottom = 63 - __builtin_clzll(extent.rows);
-    }
 }
 
 void TextLayout::build_rows(int32_t** glyph, GlyphInk& g) {
-    g.first = static_cast<uint32_t>(rows_.used());
-    const GlyphExtent extent =
-        row_masks_fn_(glyph, font_->width, font_->height, font_->blank, rows_.room(font_->height));
-    g.right = extent.right;
-    if (extent.rows == 0) return;
-    g.top = __builtin_ctzll(extent.rows);
-    g.bottom = 63 - __builtin_clzll(extent.rows);
-    g.count = static_cast<uint32_t>(g.bottom + 1);  // rows past the deepest drawn one are empty
+    const uint32_t first = static_cast<uint32_t>(rows_.used());
+    g = ink_of(row_masks_fn_(glyph, font_->width, font_->height, font_->blank, rows_.room(font_->height)), first,
+               true);
     rows_.use(g.count);
 }
 
