@@ -27,6 +27,9 @@ bool identifier(const std::string& s) {
     return true;
 }
 
+// A cell value as a C++ literal: INT32_MIN has no literal of its own.
+std::string literal(int32_t v) { return v == INT32_MIN ? "(-2147483647 - 1)" : std::to_string(v); }
+
 // Appends the values as source lines of `per_line` values each.
 template <class Value, class Format>
 void append_table(std::string& out, const std::vector<Value>& values, size_t per_line, Format&& format) {
@@ -72,24 +75,20 @@ std::string source_for(const SDL_Font& font, const std::string& name) {
                 for (int y = 0; y < h; ++y) cells.push_back(glyph[x][y]);
         out += "// Cell (x, y) of glyph c is kCells[c * " + std::to_string(w * h) + " + x * " + std::to_string(h) +
                " + y].\nconst int32_t kCells[] = {\n";
-        append_table(out, cells, 8, [](int32_t v) {
-            // INT32_MIN has no literal of its own.
-            return v == INT32_MIN ? std::string("-2147483647 - 1") : std::to_string(v);
-        });
+        append_table(out, cells, 8, literal);
     }
     if (w * h == 0) out += "    0,\n";
     out += "};\n\n}  // namespace\n\n";
     out += "void " + name + "(SDL_Font* font) {\n";
     out += "    if (font == nullptr) {\n        SDL_SetError(\"" + name + ": no font\");\n        return;\n    }\n";
-    out += "    SDL_init_font(font, " + std::to_string(w) + ", " + std::to_string(h) + ", " +
-           std::to_string(font.blank == INT32_MIN ? 0 : font.blank) + ");\n";
-    out += "    font->blank = " + (font.blank == INT32_MIN ? std::string("-2147483647 - 1") : std::to_string(font.blank)) +
-           ";\n";
+    // Every cell starts blank; SDL_init_font sets blank to 0, so it is set after.
+    out += "    SDL_init_font(font, " + std::to_string(w) + ", " + std::to_string(h) + ", " + literal(font.blank) + ");\n";
+    out += "    font->blank = " + literal(font.blank) + ";\n";
     out += "    for (int c = 0, k = 0; c < 128; ++c)\n"
            "        for (int x = 0; x < " + std::to_string(w) + "; ++x)\n"
            "            for (int y = 0; y < " + std::to_string(h) + "; ++y, ++k)\n";
     if (bits) {
-        const std::string ink = inks.empty() ? "0" : std::to_string(*inks.begin());
+        const std::string ink = inks.empty() ? "0" : literal(*inks.begin());
         out += "                if (kCells[k / 8] >> (k % 8) & 1) font->glyphs[c][x][y] = " + ink + ";\n";
     } else {
         out += "                font->glyphs[c][x][y] = kCells[k];\n";
