@@ -3,6 +3,8 @@
 #ifndef MXFONT_TOOLS_COMMANDS_H
 #define MXFONT_TOOLS_COMMANDS_H
 
+#include <string>
+
 namespace mxfont {
 
 int convert_command(int argc, char** argv);
@@ -12,6 +14,10 @@ int render_command(int argc, char** argv);
 int sheet_command(int argc, char** argv);
 int import_command(int argc, char** argv);
 int export_command(int argc, char** argv);
+
+// Prints one line per face of a font file (faces, and info on a file that
+// is not an .mxf font); 0, or kFailure with *error set.
+int print_faces(const std::string& path, std::string& error);
 
 }  // namespace mxfont
 

@@ -11,8 +11,6 @@
 
 namespace mxfont {
 
-int print_faces(const std::string& path, std::string& error);
-
 namespace {
 
 void print_glyph(const SDL_Font& font, int code) {
