@@ -114,10 +114,12 @@ struct DirectWriter {
 struct PixelWriter {
     SDL_Surface* surface;
     Uint32 pixel;
+    ClipBox box;
+
+    PixelWriter(SDL_Surface* s, Uint32 p) : surface(s), pixel(p), box(clip_box(s)) {}
 
     void operator()(const PlacedGlyph& g) const {
-        mxfont::for_each_visible_pixel(g, clip_box(surface),
-                                       [&](int32_t x, int32_t y) { SDL_SetPixel(surface, x, y, pixel); });
+        mxfont::for_each_visible_pixel(g, box, [&](int32_t x, int32_t y) { SDL_SetPixel(surface, x, y, pixel); });
     }
 };
 
@@ -137,7 +139,7 @@ void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint
         default: break;
         }
     }
-    layout.walk(buffer.text, x, y, PixelWriter{surface, color});
+    layout.walk(buffer.text, x, y, PixelWriter(surface, color));
 }
 
 }  // namespace
