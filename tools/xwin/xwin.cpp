@@ -14,6 +14,11 @@
 
 namespace {
 
+// Windows come and go while the tree is searched (SDL2 makes and destroys
+// some as it starts): one that is gone by the time it is asked about is not
+// the one sought. Xlib's default handler would end the program instead.
+int ignore_error(Display*, XErrorEvent*) { return 0; }
+
 // Depth-first search for a mapped window of the given size.
 Window find_window(Display* d, Window w, unsigned width, unsigned height) {
     XWindowAttributes a;
@@ -70,6 +75,7 @@ int main(int argc, char** argv) {
         std::fputs("xwin: cannot open the display\n", stderr);
         return 1;
     }
+    XSetErrorHandler(ignore_error);
     int rc = 2;
     if (std::strcmp(argv[1], "find") == 0) rc = find(d, argv[2], argc > 3 ? std::atof(argv[3]) : 5);
     if (std::strcmp(argv[1], "close") == 0) rc = close_window(d, std::strtoul(argv[2], nullptr, 0));
