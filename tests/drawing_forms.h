@@ -29,6 +29,20 @@ public:
     ScopedSimdLevel& operator=(const ScopedSimdLevel&) = delete;
 };
 
+// The column-mask form each level must draw with, written out here rather
+// than taken from the dispatch table, so that a table that hands a level
+// another level's form fails every per-level test.
+inline mxfont::ColumnMasksFn ExpectedColumnMasks(mxfont::SimdLevel level) {
+    switch (level) {
+#if defined(__x86_64__) || defined(__i386__)
+    case mxfont::SimdLevel::sse2: return mxfont::column_masks_sse2;
+    case mxfont::SimdLevel::avx2: return mxfont::column_masks_avx2;
+    case mxfont::SimdLevel::avx512: return mxfont::column_masks_avx512;
+#endif
+    default: return mxfont::column_masks_plain;
+    }
+}
+
 // A test run once per level: GetParam() is the level, in use during the
 // test body; levels the processor lacks are skipped with the reason.
 class EachSimdLevel : public ::testing::TestWithParam<mxfont::SimdLevel> {
@@ -38,6 +52,9 @@ protected:
         if (!mxfont::processor_runs(GetParam(), &why))
             GTEST_SKIP() << "level " << mxfont::simd_level_name(GetParam()) << " not run: this processor has " << why;
         level_.reset(new ScopedSimdLevel(GetParam()));
+        ASSERT_EQ(mxfont::drawing_forms().level, GetParam());
+        ASSERT_EQ(mxfont::drawing_forms().column_masks, ExpectedColumnMasks(GetParam()))
+            << "level " << mxfont::simd_level_name(GetParam()) << " draws with another level's form";
     }
     void TearDown() override { level_.reset(); }
 

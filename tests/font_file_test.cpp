@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
-
-#include <filesystem>
+#include <algorithm>
 
 #include "font/font.h"
+#include "tests/counted_new.h"
 #include "tests/font_check.h"
 #include "tests/temp_dir.h"
 
@@ -147,6 +145,8 @@ TEST(FontFile, CellsTheFileDoesNotSupplyAreBlank) {
     SDL_free_font(&font);
 }
 
+// Blocks alive, counted by the tests' operator new: however often one
+// record is read into and reinitialised, it holds only its last font.
 TEST(FontFile, OneRecordServesManyReadsAndInits) {
     TempDir dir;
     std::string good = dir.file("good.mxf"), bad = dir.file("bad.mxf");
@@ -156,52 +156,21 @@ TEST(FontFile, OneRecordServesManyReadsAndInits) {
     write_bytes(bad, header(-1, 5, 6, 1));
     SDL_Font font;
     SDL_zero(&font);
+    const long before = counted_new::live;
+    long after_good = 0, after_bad = 0, after_init = 0;
+    bool reads_as_expected = true;
     for (int i = 0; i < 20; ++i) {
-        EXPECT_TRUE(SDL_read_font(&font, good.c_str()));
-        EXPECT_FALSE(SDL_read_font(&font, bad.c_str()));
+        reads_as_expected &= SDL_read_font(&font, good.c_str());
+        after_good = std::max(after_good, counted_new::live - before);
+        reads_as_expected &= !SDL_read_font(&font, bad.c_str());  // the blank 20 x 25 font
+        after_bad = std::max(after_bad, counted_new::live - before);
         SDL_init_font(&font, i, i + 1, i);
+        after_init = counted_new::live - before;
     }
-    SDL_free_font(&font);  // the sanitizer build checks that nothing leaked
-}
-
-TEST(FontFile, FailedSaveKeepsTheOldFileAndLeavesNoStray) {
-    TempDir dir;
-    std::string path = dir.file("font.mxf");
-    write_bytes(path, {1, 2, 3});
-    SDL_Font font;
-    SDL_zero(&font);
-    SDL_init_font(&font, 10, 10, 1);
-
-    // Limit file size so the write fails part way, as on a full disk.
-    struct rlimit old_limit;
-    getrlimit(RLIMIT_FSIZE, &old_limit);
-    struct rlimit small = old_limit;
-    small.rlim_cur = 1000;
-    auto old_handler = signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    SDL_write_font(&font, path.c_str());
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    signal(SIGXFSZ, old_handler);
-
-    EXPECT_EQ(read_bytes(path), (std::vector<unsigned char>{1, 2, 3}));
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"font.mxf"});
-
-    // A path that cannot be opened writes nothing.
-    SDL_write_font(&font, dir.file("no/such/dir/font.mxf").c_str());
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"font.mxf"});
     SDL_free_font(&font);
-}
-
-TEST(FontFile, SaveThroughASymlinkReplacesTheFileItNames) {
-    TempDir dir;
-    std::string real = dir.file("real.mxf"), link = dir.file("link.mxf");
-    write_bytes(real, {1});
-    std::filesystem::create_symlink(real, link);
-    SDL_Font font;
-    SDL_zero(&font);
-    SDL_init_font(&font, 1, 1, 1);
-    SDL_write_font(&font, link.c_str());
-    EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(read_bytes(real).size(), 16u + 128u * 4);
-    SDL_free_font(&font);
+    EXPECT_TRUE(reads_as_expected);
+    EXPECT_EQ(after_good, 128 * (1 + 5));
+    EXPECT_EQ(after_bad, 128 * (1 + 20));
+    EXPECT_EQ(after_init, 128 * (1 + 19));
+    EXPECT_EQ(counted_new::live - before, 0);
 }

@@ -1,34 +1,12 @@
 // Running out of memory while reading a font: false and an empty font,
-// never an exception. Allocations fail on demand through a replaced
+// never an exception. Allocations fail on demand through the tests'
 // operator new.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "font/font.h"
+#include "tests/counted_new.h"
 #include "tests/font_check.h"
 #include "tests/temp_dir.h"
-
-namespace {
-long g_allocations_left = -1;  // -1: no limit
-bool g_refused = false;        // an allocation was refused
-}
-
-void* operator new(size_t size) {
-    if (g_allocations_left == 0) {
-        g_refused = true;
-        throw std::bad_alloc();
-    }
-    if (g_allocations_left > 0) --g_allocations_left;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 // Every allocation of a read made to fail in turn.
 TEST(FontMemory, ReadingWithoutMemoryGivesFalseAndAnEmptyFont) {
@@ -42,12 +20,12 @@ TEST(FontMemory, ReadingWithoutMemoryGivesFalseAndAnEmptyFont) {
     for (long fail_at = 0; fail_at < 5000 && !completed; ++fail_at) {
         SCOPED_TRACE(fail_at);
         SDL_init_font(&font, 1, 1, 1);
-        g_allocations_left = fail_at;
-        g_refused = false;
+        counted_new::allocations_left = fail_at;
+        counted_new::refused = false;
         bool read = false;
         EXPECT_NO_THROW(read = SDL_read_font(&font, path.c_str()));
-        g_allocations_left = -1;
-        const bool failed = g_refused;
+        counted_new::allocations_left = -1;
+        const bool failed = counted_new::refused;
         if (!failed) {  // the read needed fewer allocations: done
             EXPECT_TRUE(read);
             EXPECT_TRUE(IsUniformFont(font, 3, 4, 0, 1));

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "font/font.h"
+#include "tests/counted_new.h"
 #include "tests/font_check.h"
 
 TEST(FontRecord, InitMakesEveryGlyphOfTheSizeWithEveryCellFilled) {
@@ -28,22 +32,47 @@ TEST(FontRecord, ReleaseIsHarmlessOnEmptyAndRepeated) {
     EXPECT_TRUE(IsEmptyFont(font));
 }
 
-TEST(FontRecord, ZeroClearsEveryField) {
+TEST(FontRecord, ZeroSetsEveryByteOfAnyRecord) {
+    // Every byte, padding included, of a font and of another record type.
+    struct Padded {
+        char c;
+        int64_t wide;
+        short s;
+    };
     SDL_Font font;
+    Padded padded;
     std::memset(static_cast<void*>(&font), 0xAB, sizeof font);
+    std::memset(static_cast<void*>(&padded), 0xCD, sizeof padded);
     SDL_zero(&font);
+    SDL_zero(&padded);
+    const auto* font_bytes = reinterpret_cast<const unsigned char*>(&font);
+    const auto* padded_bytes = reinterpret_cast<const unsigned char*>(&padded);
+    EXPECT_EQ(std::count(font_bytes, font_bytes + sizeof font, 0), static_cast<long>(sizeof font));
+    EXPECT_EQ(std::count(padded_bytes, padded_bytes + sizeof padded, 0), static_cast<long>(sizeof padded));
     EXPECT_TRUE(IsEmptyFont(font));
 }
 
-TEST(FontRecord, ReinitReleasesTheOldStorage) {
-    // The sanitizer build reports a leak if any old column survives.
+// The blocks alive after each step, counted by the tests' operator new: a
+// font of w x h holds 128 column tables and 128 x w columns, and every
+// reinit and release gives back all the old ones.
+TEST(FontRecord, ReinitAndReleaseGiveBackEveryOldBlock) {
     SDL_Font font;
     SDL_zero(&font);
+    const long before = counted_new::live;
     SDL_init_font(&font, 30, 40, 5);
+    const long after_first = counted_new::live - before;
     font.blank = 3;
     SDL_init_font(&font, 2, 3, 4);
-    EXPECT_TRUE(IsUniformFont(font, 2, 3, 0, 4));
+    const long after_second = counted_new::live - before;
+    const bool second_uniform = IsUniformFont(font, 2, 3, 0, 4);
     SDL_init_font(&font, 0, 0, 1);
-    EXPECT_TRUE(IsUniformFont(font, 0, 0, 0, 1));
+    const long after_empty_sizes = counted_new::live - before;
     SDL_free_font(&font);
+    const long after_free = counted_new::live - before;
+    EXPECT_EQ(after_first, 128 * (1 + 30));
+    EXPECT_EQ(after_second, 128 * (1 + 2));
+    EXPECT_TRUE(second_uniform);
+    EXPECT_EQ(after_empty_sizes, 128);
+    EXPECT_EQ(after_free, 0);
+    EXPECT_TRUE(IsEmptyFont(font));
 }

@@ -11,7 +11,7 @@ namespace {
 
 // A colour-keyed, RLE-accelerated surface after its first blit, which is
 // when SDL encodes it. SDL 1.2.15 then needs it locked; the compatibility
-// layer over SDL2 never does (SDL_MUSTLOCK is false for RLE surfaces there).
+// layer over SDL2 never does, for this or any other surface.
 SurfacePtr rle_surface(int bits, int w, int h) {
     SurfacePtr s = make_surface(bits, w, h);
     SDL_SetColorKey(s.get(), SDL_SRCCOLORKEY | SDL_RLEACCEL, 0);
@@ -39,8 +39,9 @@ TEST(LockedSurface, OneOuterLockGivesTheSamePixels) {
         SCOPED_TRACE(::testing::Message() << bits << " bits");
         SurfacePtr plain = make_surface(bits, 64, 32), each = rle_surface(bits, 64, 32), once = rle_surface(bits, 64, 32);
         if (!SDL_MUSTLOCK(each.get()))
-            std::printf("note: %d-bit RLE surfaces need no locking on this SDL (%s)\n", bits,
-                        "the compatibility layer's behaviour");
+            GTEST_SKIP() << "this SDL never needs a surface locked (the compatibility layer over SDL2 drops "
+                            "SDL_RLEACCEL and SDL_HWSURFACE, and its surfaces have no offset), so no real "
+                            "lock can be tested here";
         SDL_PrintText(plain.get(), &font, 1, 1, 0x5A5A5A, "%s", text);
         SDL_PrintText(each.get(), &font, 1, 1, 0x5A5A5A, "%s", text);
         ASSERT_EQ(SDL_LockSurface(once.get()), 0);

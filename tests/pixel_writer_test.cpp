@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include "draw/draw.h"
 #include "tests/lock_counter.h"
@@ -47,39 +50,70 @@ TEST(PixelWriter, PositionsOutsideTheSurfaceStoreNothing) {
     }
 }
 
-TEST(PixelWriter, LocksAroundEachStoreOnlyWhenTheSurfaceNeedsIt) {
-    SurfacePtr s = make_surface(32, 4, 4);
-    g_lock_counter = LockCounter{};
-    SDL_SetPixel(s.get(), 1, 1, 5);
-    EXPECT_EQ(g_lock_counter.locks, 0);  // plain software surface
+// Locking and unknown pixel sizes, for a single pixel and for a text: a
+// surface that needs locking (by any of SDL's reasons) is locked and
+// unlocked around each drawn pixel; a failed lock stores nothing and
+// unlocks nothing; an unknown pixel size stores nothing and says so once
+// per drawn pixel.
+TEST(PixelWriter, EachDrawnPixelIsLockedWhenNeededAndReportsAnUnknownSize) {
+    SDL_Font font;
+    SDL_zero(&font);
+    SDL_init_font(&font, 2, 3, 1);  // solid 2 x 3 glyphs, advance 1
+    struct Writer {
+        const char* name;
+        int pixels;  // pixels drawn, overlaps counted each time
+        std::function<void(SDL_Surface*)> write;
+        std::vector<std::pair<int, int>> lit;
+    };
+    const std::vector<Writer> writers = {
+        {"SDL_SetPixel", 1, [](SDL_Surface* s) { SDL_SetPixel(s, 1, 1, 0x5A); }, {{1, 1}}},
+        {"SDL_PrintText", 12, [&](SDL_Surface* s) { SDL_PrintText(s, &font, 0, 0, 0x5A, "AB"); },
+         {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}},
+    };
+    struct Need {
+        const char* name;
+        Uint32 flags;
+        int offset;
+        bool locks;
+    };
+    const Need needs[] = {{"software surface", 0, 0, false},
+                          {"hardware surface", SDL_HWSURFACE, 0, true},
+                          {"asynchronous blits", SDL_ASYNCBLIT, 0, true},
+                          {"RLE-accelerated", SDL_RLEACCEL, 0, true},
+                          {"non-zero offset", 0, 4, true}};
+    for (const Writer& w : writers)
+        for (const Need& n : needs)
+            for (bool fail : {false, true})
+                for (int bytes : {4, 5}) {
+                    SCOPED_TRACE(::testing::Message() << w.name << ", " << n.name << (fail ? ", lock fails" : "")
+                                                      << ", " << bytes << " bytes per pixel");
+                    SurfacePtr s = make_surface(32, 8, 8);
+                    s->flags |= n.flags;
+                    s->offset = n.offset;
+                    s->format->BytesPerPixel = static_cast<Uint8>(bytes);
+                    g_lock_counter = LockCounter{};
+                    g_lock_counter.fail = fail;
+                    ::testing::internal::CaptureStderr();
+                    w.write(s.get());
+                    const std::string err = ::testing::internal::GetCapturedStderr();
+                    const LockCounter counted = g_lock_counter;
+                    g_lock_counter = LockCounter{};
+                    s->flags &= ~n.flags;
+                    s->offset = 0;
+                    s->format->BytesPerPixel = 4;
 
-    s->flags |= SDL_ASYNCBLIT;
-    SDL_SetPixel(s.get(), 2, 1, 6);
-    EXPECT_EQ(g_lock_counter.locks, 1);
-    EXPECT_EQ(g_lock_counter.unlocks, 1);
-
-    g_lock_counter.fail = true;  // a failed lock stores nothing and unlocks nothing
-    SDL_SetPixel(s.get(), 3, 1, 7);
-    EXPECT_EQ(g_lock_counter.locks, 2);
-    EXPECT_EQ(g_lock_counter.unlocks, 1);
-    s->flags &= ~SDL_ASYNCBLIT;
-    g_lock_counter = LockCounter{};
-
-    Picture expected(4, 4);
-    expected.set(1, 1, 5);
-    expected.set(2, 1, 6);
-    EXPECT_TRUE(SurfaceMatches(s.get(), expected));
-}
-
-TEST(PixelWriter, UnknownPixelSizeSaysSoAndStoresNothing) {
-    SurfacePtr s = make_surface(32, 4, 4);
-    s->format->BytesPerPixel = 5;
-    ::testing::internal::CaptureStderr();
-    SDL_SetPixel(s.get(), 1, 1, 0xFFFFFFFF);
-    std::string err = ::testing::internal::GetCapturedStderr();
-    s->format->BytesPerPixel = 4;
-    EXPECT_EQ(err, "Error Unknown BitDepth!\n");
-    EXPECT_TRUE(SurfaceMatches(s.get(), Picture(4, 4)));
+                    const bool stores = !(n.locks && fail);
+                    EXPECT_EQ(counted.locks, n.locks ? w.pixels : 0);
+                    EXPECT_EQ(counted.unlocks, n.locks && !fail ? w.pixels : 0);
+                    std::string messages;
+                    for (int i = 0; stores && bytes == 5 && i < w.pixels; ++i) messages += "Error Unknown BitDepth!\n";
+                    EXPECT_EQ(err, messages);
+                    Picture expected(8, 8);
+                    if (stores && bytes == 4)
+                        for (auto [x, y] : w.lit) expected.set(x, y, 0x5A);
+                    EXPECT_TRUE(SurfaceMatches(s.get(), expected));
+                }
+    SDL_free_font(&font);
 }
 
 TEST(PixelWriter, ScalingMapsFloorTheQuotient) {

@@ -11,47 +11,8 @@
 #include "draw/draw.h"
 #include "tests/drawing_forms.h"
 #include "tests/lock_counter.h"
+#include "tests/reference_print.h"
 #include "tests/surface_check.h"
-
-namespace {
-
-struct Extent {
-    long long right = LLONG_MIN, bottom = LLONG_MIN;  // last drawn pixel
-};
-
-// Each glyph walked column by column and row by row, every drawn cell
-// placed at pen + (j, i), as the layout rules say; only cells inside the
-// clip rectangle reach the picture.
-Extent reference_print(Picture& picture, const SDL_Rect& clip, SDL_Font* font, int x, int y, int w, int h,
-                       Uint32 color, const std::string& text) {
-    Extent e;
-    long long pen_x = x, pen_y = y, advance = 0, line_step = 0;
-    const bool cells = font->width > 0 && font->height > 0;
-    for (unsigned char c : text) {
-        if (c == 0) break;
-        if (c == '\n') {
-            pen_x = x;
-            pen_y += line_step;
-            continue;
-        }
-        if (c >= 128) continue;
-        for (int j = 0; cells && j < w; ++j)
-            for (int i = 0; i < h; ++i) {
-                if (font->glyphs[c][SDL_GetFX(font, j, w)][SDL_GetFZ(font, i, h)] == font->blank) continue;
-                const long long px = pen_x + j, py = pen_y + i;
-                if (px >= clip.x && py >= clip.y && px < clip.x + clip.w && py < clip.y + clip.h)
-                    picture.set(px, py, color);
-                e.right = std::max(e.right, pen_x + j);
-                e.bottom = std::max(e.bottom, pen_y + i);
-                advance = j;
-                line_step = std::max<long long>(line_step, i);
-            }
-        pen_x += advance;
-    }
-    return e;
-}
-
-}  // namespace
 
 class PrintReference : public EachSimdLevel {};
 MXFONT_EACH_SIMD_LEVEL(PrintReference);

@@ -6,7 +6,6 @@
 #include "draw/draw.h"
 #include "tests/drawing_forms.h"
 #include "tests/glyph_art.h"
-#include "tests/lock_counter.h"
 #include "tests/surface_check.h"
 
 namespace {
@@ -119,42 +118,3 @@ TEST(PrintText, FontsThatDrawNothing) {
     SDL_free_font(&font);
 }
 
-TEST(PrintText, SurfacesThatNeedLockingAreLockedAroundEveryPixel) {
-    SDL_Font font;
-    SDL_zero(&font);
-    font_from_art(&font, 10, 12, 7, {kA, kB});
-    Picture expected(kSurfaceW, kSurfaceH);
-    stamp(expected, kA, 0, 0, 1, kColor);
-    stamp(expected, kB, 7, 0, 1, kColor);
-    const int drawn = 8 + 9 + 1 + 6;  // cells of A and B
-
-    SurfacePtr s = make_surface(32, kSurfaceW, kSurfaceH);
-    s->flags |= SDL_ASYNCBLIT;
-    g_lock_counter = LockCounter{};
-    SDL_PrintText(s.get(), &font, 0, 0, kColor, "AB");
-    EXPECT_EQ(g_lock_counter.locks, drawn);
-    EXPECT_EQ(g_lock_counter.unlocks, drawn);
-    EXPECT_TRUE(SurfaceMatches(s.get(), expected));
-
-    g_lock_counter = LockCounter{};
-    g_lock_counter.fail = true;
-    SurfacePtr t = make_surface(32, kSurfaceW, kSurfaceH);
-    t->flags |= SDL_ASYNCBLIT;
-    SDL_PrintText(t.get(), &font, 0, 0, kColor, "AB");
-    EXPECT_EQ(g_lock_counter.unlocks, 0);
-    EXPECT_TRUE(SurfaceMatches(t.get(), Picture(kSurfaceW, kSurfaceH)));
-    s->flags &= ~SDL_ASYNCBLIT;
-    t->flags &= ~SDL_ASYNCBLIT;
-    g_lock_counter = LockCounter{};
-
-    // An unknown pixel size: one message for each cell drawn on the surface.
-    s->format->BytesPerPixel = 5;
-    ::testing::internal::CaptureStderr();
-    SDL_PrintText(s.get(), &font, 0, 0, kColor, "AB");
-    std::string err = ::testing::internal::GetCapturedStderr();
-    s->format->BytesPerPixel = 4;
-    std::string one = "Error Unknown BitDepth!\n", want;
-    for (int i = 0; i < drawn; ++i) want += one;
-    EXPECT_EQ(err, want);
-    SDL_free_font(&font);
-}

@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <thread>
 
 #include "font/font.h"
@@ -80,8 +83,23 @@ void cases_for_any_user() {
     const std::string fifo = f.dir.file("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
     std::vector<unsigned char> got;
-    std::thread reader([&] { got = read_bytes(fifo); });
+    std::promise<void> read_done;
+    std::future<void> done = read_done.get_future();
+    std::thread reader([&] {
+        got = read_bytes(fifo);
+        read_done.set_value();
+    });
     EXPECT_TRUE(f.save(fifo));
+    // A save that never opened the FIFO leaves the reader waiting for a
+    // writer: open and close a writer's end until the reader is done, so
+    // that the case fails rather than hangs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < deadline) {
+        const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) close(fd);
+    }
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the FIFO's reader never finished";
     reader.join();
     EXPECT_EQ(got.size(), kFontBytes);
     EXPECT_TRUE(S_ISFIFO(stat_of(fifo).st_mode));
@@ -162,4 +180,33 @@ TEST(SaveFile, AKilledSaveLeavesTheOldFileAndNoTemporary) {
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(read_bytes(file), (std::vector<unsigned char>{1, 2, 3}));
     EXPECT_EQ(f.dir.entries(), std::vector<std::string>{"font.mxf"});
+}
+
+// A save cut short, as on a full disk: the old file and nothing else.
+TEST(SaveFile, AFailedSaveKeepsTheOldFileAndLeavesNoStray) {
+    TempDir dir;
+    std::string path = dir.file("font.mxf");
+    write_bytes(path, {1, 2, 3});
+    SDL_Font font;
+    SDL_zero(&font);
+    SDL_init_font(&font, 10, 10, 1);
+
+    // Limit file size so the write fails part way, as on a full disk.
+    struct rlimit old_limit;
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 1000;
+    auto old_handler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    SDL_write_font(&font, path.c_str());
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, old_handler);
+
+    EXPECT_EQ(read_bytes(path), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"font.mxf"});
+
+    // A path that cannot be opened writes nothing.
+    SDL_write_font(&font, dir.file("no/such/dir/font.mxf").c_str());
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"font.mxf"});
+    SDL_free_font(&font);
 }

@@ -16,6 +16,7 @@
 #include "convert.h"
 #include "png_file.h"
 #include "draw/draw.h"
+#include "tests/reference_print.h"
 #include "tests/surface_check.h"
 #include "tests/temp_dir.h"
 
@@ -161,15 +162,15 @@ TEST_P(Fidelity, GlyphsAreFreeTypesBitmapsAtTheDocumentedPlace) {
         const int ink_w = x1 - x0 + 1;
         Picture expected(f.font.width, f.font.height);
         if (x1 >= 0) {  // a glyph with ink
-            const int column = std::max(2, std::min(advance - ink_w + 1, f.font.width - ink_w));
+            // The ink's last column is the advance, unless the ink would then
+            // start before column 2 (it starts there), and never past the cell.
+            const int right = std::min(std::max(advance, 2 + ink_w - 1), f.font.width - 1);
+            EXPECT_EQ(rightmost(f.font, c), right) << "advance " << advance << ", ink " << ink_w << " wide";
+            const int column = right - ink_w + 1;
             for (unsigned y = 0; y < bm.rows; ++y)
                 for (unsigned x = 0; x < bm.width; ++x)
                     if (on(static_cast<int>(x), static_cast<int>(y)))
                         expected.set(column + static_cast<int>(x) - x0, report.layout.above - g->bitmap_top + static_cast<int>(y), 1);
-            // The pen moves by the advance wherever the ink leaves room.
-            if (advance - ink_w + 1 >= 2 && advance < f.font.width) {
-                EXPECT_EQ(rightmost(f.font, c), advance);
-            }
         }
         for (int x = 0; x < f.font.width; ++x)
             for (int y = 0; y < f.font.height; ++y)
@@ -376,16 +377,17 @@ TEST(Tool, RenderAndSheetWritePngsOfTheDrawnPixels) {
         int w, h;
         std::vector<Uint32> rgb;
         ASSERT_TRUE(read_png(dir.file("out.png"), w, h, rgb));
-        // Expected: the library's own drawing, on a surface just big enough.
-        const SDL_TextSize box = SDL_MeasureTextSized(&f.font, 0, 0, 7 * c.scale, 6 * c.scale, "AB\nC");
-        ASSERT_EQ(w, box.w);
-        ASSERT_EQ(h, box.h);
-        SurfacePtr s = make_surface(32, w, h);
-        SDL_PrintTextSized(s.get(), &f.font, 0, 0, 7 * c.scale, 6 * c.scale, 1, "AB\nC");
+        // Expected: the layout rules' walk of the font's cells, on a picture
+        // just big enough for every drawn pixel.
+        Picture expected(1000, 1000);
+        const SDL_Rect everywhere{0, 0, 1000, 1000};
+        const Extent e = reference_print(expected, everywhere, &f.font, 0, 0, 7 * c.scale, 6 * c.scale, 1, "AB\nC");
+        ASSERT_EQ(w, e.right + 1);
+        ASSERT_EQ(h, e.bottom + 1);
         const Uint32 ink = c.options.find("FF0000") != std::string::npos ? 0xFF0000 : 0xFFFFFF;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                ASSERT_EQ(rgb[static_cast<size_t>(y * w + x)], pixel_at(s.get(), x, y) ? ink : 0u) << x << ", " << y;
+                ASSERT_EQ(rgb[static_cast<size_t>(y * w + x)], expected.at(x, y) ? ink : 0u) << x << ", " << y;
         std::filesystem::remove(dir.file("out.png"));
     }
 

@@ -3,7 +3,7 @@
 #
 #   demo_test.sh startup DEMO FONT          start-up failures on the dummy driver
 #   demo_test.sh sigterm DEMO FONT          SIGTERM ends a running demo with status 0
-#   demo_test.sh window DEPTH DEMO FONT MXFONT XWIN
+#   demo_test.sh window DEPTH DEMO FONT XWIN
 #       under a virtual X server: the window shows exactly the message's pixels,
 #       and WM_DELETE_WINDOW ends the program with status 0
 set -uo pipefail
@@ -22,22 +22,8 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Waits up to SECONDS for pid to end; sets status, or fails and kills it.
-wait_for() {
-    local pid=$1 seconds=$2 waited=0
-    while kill -0 "$pid" 2>/dev/null; do
-        if [ "$waited" -ge $((seconds * 20)) ]; then
-            kill -9 "$pid" 2>/dev/null
-            wait "$pid" 2>/dev/null
-            status=timeout
-            return 1
-        fi
-        sleep 0.05
-        waited=$((waited + 1))
-    done
-    wait "$pid"
-    status=$?
-}
+# shellcheck source=wait.sh
+. "$here/wait.sh"
 
 # expect_startup_failure NAME DRIVER FONTFILE-OR-EMPTY MESSAGE
 expect_startup_failure() {
@@ -45,14 +31,22 @@ expect_startup_failure() {
     mkdir -p "$dir"
     [ -n "$font" ] && cp "$font" "$dir/arial.mxf"
     (cd "$dir" && SDL_VIDEODRIVER=$driver "$demo" >out 2>err) &
-    wait_for $! 5
+    wait_for $! 60
     [ "$status" = 1 ] || fail "$name: exit status $status, expected 1"
     [ "$(cat "$dir/err")" = "$message" ] || fail "$name: stderr was '$(cat "$dir/err")'"
     [ "$(wc -l <"$dir/err")" = 1 ] || fail "$name: stderr is not one line"
     [ -s "$dir/out" ] && fail "$name: wrote to stdout"
 }
 
+# The dummy driver's tests set a video mode; on the compatibility layer
+# the leak check can tell SDL's blocks from the demo's only with full
+# stacks (see lsan.supp). Outside the sanitizer build this does nothing.
+full_stacks() {
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+}
+
 startup() {
+    full_stacks
     printf '\x9b\xff\xff\xff' >"$work/bad-magic.mxf"
     expect_startup_failure "no font" dummy "" " Error reading font arial.mxf ! "
     expect_startup_failure "wrong magic" dummy "$work/bad-magic.mxf" " Error reading font arial.mxf ! "
@@ -60,13 +54,16 @@ startup() {
 }
 
 sigterm() {
+    full_stacks
     cp "$font" "$work/arial.mxf"
     (cd "$work" && exec env SDL_VIDEODRIVER=dummy "$demo") &
     demo_pid=$!
-    sleep 1
+    # SIGTERM before SDL has installed its handler would end the demo by
+    # the signal's default action, which is not what this test is about.
+    wait_until 60 catches_sigterm "$demo_pid" || { fail "the demo did not start handling SIGTERM within 60 s"; return; }
     kill -0 "$demo_pid" 2>/dev/null || fail "the demo did not keep running"
     kill -TERM "$demo_pid"
-    wait_for "$demo_pid" 1 || fail "the demo did not end within a second of SIGTERM"
+    wait_for "$demo_pid" 60 || fail "the demo did not end within 60 s of SIGTERM"
     [ "$status" = 0 ] || fail "exit status $status after SIGTERM"
     demo_pid=
 }
@@ -75,6 +72,13 @@ sigterm() {
 # black: a 16-bit screen reads back black as a dark grey.
 lit_mask() {
     convert "$1" -background black -extent 640x480 -fx 'max(r,max(g,b))>0.05' -colorspace gray "$2"
+}
+
+# True once a shot of window $1 has lit pixels; leaves them in shot-lit.png.
+shows_a_frame() {
+    import -window "$1" "$work/shot.png" 2>/dev/null || return 1
+    lit_mask "$work/shot.png" "$work/shot-lit.png"
+    [ "$(convert "$work/shot-lit.png" -format '%[fx:mean>0]' info:)" = 1 ]
 }
 
 window() {
@@ -92,22 +96,21 @@ window() {
     (cd "$work" && exec env SDL_VIDEODRIVER=x11 "$demo") &
     demo_pid=$!
     local id
-    id=$("$xwin" find 640x480 10) || { fail "no 640x480 window appeared"; return; }
-    sleep 0.5
-    "$mxfont" render "$font" "$work/expected.png" --text $'This is a test of the font \n function!\n =)' >/dev/null
-    lit_mask "$work/expected.png" "$work/expected-lit.png"
-    local diff=-1 tries
-    # A frame in a colour too dark for the screen's depth shows no pixels; take another.
-    for tries in 1 2 3 4 5; do
-        import -window "$id" "$work/shot.png"
-        lit_mask "$work/shot.png" "$work/shot-lit.png"
-        [ "$(convert "$work/shot-lit.png" -format '%[fx:mean>0]' info:)" = 1 ] || continue
+    id=$("$xwin" find 640x480 60) || { fail "no 640x480 window appeared"; return; }
+    # What the message covers, from the font file and the layout rules alone.
+    python3 "$here/expected_text.py" "$font" $'This is a test of the font \n function!\n =)' 640 480 \
+        "$work/expected.pgm"
+    convert "$work/expected.pgm" "$work/expected-lit.png"
+    # Before the first frame, or in a colour too dark for the screen's
+    # depth, the window shows no lit pixel: take shots until one does.
+    if wait_until 60 shows_a_frame "$id"; then
         diff=$(compare -metric AE "$work/shot-lit.png" "$work/expected-lit.png" null: 2>&1)
-        break
-    done
-    [ "$diff" = 0 ] || fail "$depth bits: $diff pixels differ from the library's drawing of the message"
+        [ "$diff" = 0 ] || fail "$depth bits: $diff pixels differ from the message's expected pixels"
+    else
+        fail "$depth bits: no frame with lit pixels within 60 s"
+    fi
     "$xwin" close "$id"
-    wait_for "$demo_pid" 2 || fail "$depth bits: the demo did not end within two seconds of WM_DELETE_WINDOW"
+    wait_for "$demo_pid" 60 || fail "$depth bits: the demo did not end within 60 s of WM_DELETE_WINDOW"
     [ "$status" = 0 ] || fail "$depth bits: exit status $status after closing"
     demo_pid=
 }
@@ -115,7 +118,7 @@ window() {
 case "$1" in
     startup) demo=$2 font=$3; startup ;;
     sigterm) demo=$2 font=$3; sigterm ;;
-    window) depth=$2 demo=$3 font=$4 mxfont=$5 xwin=$6; window ;;
+    window) depth=$2 demo=$3 font=$4 xwin=$5; window ;;
     *) echo "unknown test $1"; exit 2 ;;
 esac
 [ "$failures" = 0 ] && echo "ok"

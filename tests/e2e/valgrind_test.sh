@@ -9,6 +9,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
+# shellcheck source=wait.sh
+. "$here/wait.sh"
 memcheck=(valgrind -q --error-exitcode=99 --suppressions="$here/../valgrind.supp" --leak-check=full --errors-for-leak-kinds=definite,indirect
           --show-leak-kinds=definite,indirect)
 
@@ -37,16 +39,25 @@ rm "$work/arial.mxf"
 check "demo without a font" 1 env SDL_VIDEODRIVER=dummy "$demo"
 cp "$font" "$work/arial.mxf"
 
-# The demo's frame loop, ended by SIGTERM as a user's shell would.
-(cd "$work" && SDL_VIDEODRIVER=dummy exec "${memcheck[@]}" "$demo" >"$work/out" 2>"$work/err") &
+# The demo's frame loop, ended by SIGTERM as a user's shell would. The
+# signal is sent once the demo has installed SDL's handler for it, which
+# valgrind's signal trace tells (valgrind itself catches every signal, so
+# /proc cannot); sent earlier, it would end the demo by its default action.
+(cd "$work" && SDL_VIDEODRIVER=dummy exec "${memcheck[@]}" --trace-signals=yes --log-file="$work/valgrind.log" "$demo" \
+    >"$work/out" 2>"$work/err") &
 pid=$!
-sleep 4
-kill -TERM "$pid"
-wait "$pid"
-status=$?
+handler_set() { grep -q 'sys_sigaction: sigNo 15, new 0x[1-9a-f]' "$work/valgrind.log" 2>/dev/null; }
+if ! wait_until 300 handler_set; then
+    echo "FAIL: demo frame loop: no SIGTERM handler within 300 s"
+    failures=$((failures + 1))
+    kill -9 "$pid"
+fi
+kill -TERM "$pid" 2>/dev/null
+wait_for "$pid" 300
 if [ "$status" != 0 ]; then
     echo "FAIL: demo frame loop: status $status"
     cat "$work/err"
+    grep -v '^--[0-9]*-- ' "$work/valgrind.log"
     failures=$((failures + 1))
 fi
 [ "$failures" = 0 ] && echo ok

@@ -56,7 +56,10 @@ exports=$(nm -DC --defined-only "$lib" | cut -d' ' -f3-)
 others=$(echo "$exports" | grep -v '^SDL_' || true)
 [ -z "$others" ] || { echo "FAIL: the shared library exports more than its public functions:"; echo "$others"; exit 1; }
 consumers "$shared"
-ldd "$shared/consumer/consumer" | grep -q 'libmxfont.so.0 =>' || { echo "FAIL: consumer not linked to libmxfont.so.0"; exit 1; }
+# ldd's whole output is kept before it is searched: a reader that stops at
+# the first match would end ldd by SIGPIPE and fail the pipeline.
+linked=$(ldd "$shared/consumer/consumer")
+grep -q 'libmxfont.so.0 =>' <<<"$linked" || { echo "FAIL: consumer not linked to libmxfont.so.0"; echo "$linked"; exit 1; }
 echo "shared: libmxfont.so.0 exports $(echo "$exports" | wc -l) functions, all public; pkg-config and find_package link"
 
 cmake -S "$here/parent" -B "$work/parent" -DMXFONT_SOURCE="$source_dir" >/dev/null
