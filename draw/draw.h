@@ -20,11 +20,19 @@
 
 #include <SDL.h>
 
+#ifdef __cplusplus
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#else
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+#endif
 
 #include "font/font.h"
 
@@ -32,6 +40,10 @@
 #define MXFONT_PRINTF(fmt_index, first_arg) __attribute__((format(printf, fmt_index, first_arg)))
 #else
 #define MXFONT_PRINTF(fmt_index, first_arg)
+#endif
+
+#ifdef __cplusplus
+extern "C" {
 #endif
 
 // --- Pixels --------------------------------------------------------------
@@ -44,46 +56,48 @@
 // that needs locking is locked around the store; if the lock fails nothing
 // is stored. Any other pixel size writes "Error Unknown BitDepth!" to
 // stderr. A NULL surface stores nothing and sets SDL's error message.
-inline void SDL_SetPixel(SDL_Surface* surface, int x, int y, Uint32 pixel) {
-    if (surface == nullptr) {
+MXFONT_INLINE void SDL_SetPixel(SDL_Surface* surface, int x, int y, Uint32 pixel) {
+    const SDL_Rect* clip;
+    int inside;
+    Uint8* p = NULL;
+    if (surface == NULL) {
         SDL_SetError("SDL_SetPixel: no surface");
         return;
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) < 0) return;
-    const SDL_Rect& clip = surface->clip_rect;
-    const bool inside = x >= 0 && y >= 0 && x < surface->w && y < surface->h && x >= clip.x && y >= clip.y &&
-                        x < clip.x + clip.w && y < clip.y + clip.h;
-    Uint8* p = nullptr;
-    if (inside) p = static_cast<Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
+    clip = &surface->clip_rect;
+    inside = x >= 0 && y >= 0 && x < surface->w && y < surface->h && x >= clip->x && y >= clip->y &&
+             x < clip->x + clip->w && y < clip->y + clip->h;
+    if (inside) p = (Uint8*)surface->pixels + (ptrdiff_t)y * surface->pitch;
     switch (surface->format->BytesPerPixel) {
     case 1:
-        if (inside) p[x] = static_cast<Uint8>(pixel);
+        if (inside) p[x] = (Uint8)pixel;
         break;
     case 2:
         if (inside) {
-            Uint16 v = static_cast<Uint16>(pixel);
-            std::memcpy(p + 2 * static_cast<std::ptrdiff_t>(x), &v, 2);
+            const Uint16 v = (Uint16)pixel;
+            memcpy(p + 2 * (ptrdiff_t)x, &v, 2);
         }
         break;
     case 3:
         if (inside) {
-            p += 3 * static_cast<std::ptrdiff_t>(x);
+            p += 3 * (ptrdiff_t)x;
 #if SDL_BYTEORDER == SDL_BIG_ENDIAN
-            p[0] = static_cast<Uint8>(pixel >> 16);
-            p[1] = static_cast<Uint8>(pixel >> 8);
-            p[2] = static_cast<Uint8>(pixel);
+            p[0] = (Uint8)(pixel >> 16);
+            p[1] = (Uint8)(pixel >> 8);
+            p[2] = (Uint8)pixel;
 #else
-            p[0] = static_cast<Uint8>(pixel);
-            p[1] = static_cast<Uint8>(pixel >> 8);
-            p[2] = static_cast<Uint8>(pixel >> 16);
+            p[0] = (Uint8)pixel;
+            p[1] = (Uint8)(pixel >> 8);
+            p[2] = (Uint8)(pixel >> 16);
 #endif
         }
         break;
     case 4:
-        if (inside) std::memcpy(p + 4 * static_cast<std::ptrdiff_t>(x), &pixel, 4);
+        if (inside) memcpy(p + 4 * (ptrdiff_t)x, &pixel, 4);
         break;
     default:
-        std::fputs("Error Unknown BitDepth!\n", stderr);
+        fputs("Error Unknown BitDepth!\n", stderr);
         break;
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -93,16 +107,16 @@ inline void SDL_SetPixel(SDL_Surface* surface, int x, int y, Uint32 pixel) {
 
 // The font column shown by drawn column x of a glyph drawn w pixels wide:
 // floor(x * width / w), the product formed in 64 bits. 0 when w <= 0.
-inline int SDL_GetFX(SDL_Font* font, int x, int w) {
+MXFONT_INLINE int SDL_GetFX(SDL_Font* font, int x, int w) {
     if (w <= 0) return 0;
-    return static_cast<int>(static_cast<int64_t>(x) * font->width / w);
+    return (int)((int64_t)x * font->width / w);
 }
 
 // The font row shown by drawn row y of a glyph drawn h pixels high:
 // floor(y * height / h), the product formed in 64 bits. 0 when h <= 0.
-inline int SDL_GetFZ(SDL_Font* font, int y, int h) {
+MXFONT_INLINE int SDL_GetFZ(SDL_Font* font, int y, int h) {
     if (h <= 0) return 0;
-    return static_cast<int>(static_cast<int64_t>(y) * font->height / h);
+    return (int)((int64_t)y * font->height / h);
 }
 
 // --- Printing ------------------------------------------------------------
@@ -135,10 +149,10 @@ MXFONT_API void SDL_PrintTextSizedV(SDL_Surface* surface, SDL_Font* font, int x,
 // whatever the clip rectangle). 0 x 0 when it draws nothing, and for a
 // NULL font or format (which sets SDL's error message); sizes beyond
 // INT_MAX are given as INT_MAX.
-struct SDL_TextSize {
+typedef struct SDL_TextSize {
     int w;
     int h;
-};
+} SDL_TextSize;
 
 // The box SDL_PrintText with the same font, position and text would fill.
 MXFONT_API SDL_TextSize SDL_MeasureText(SDL_Font* font, int x, int y, const char* fmt, ...) MXFONT_PRINTF(4, 5);
@@ -150,5 +164,9 @@ MXFONT_API SDL_TextSize SDL_MeasureTextSized(SDL_Font* font, int x, int y, int w
     MXFONT_PRINTF(6, 7);
 MXFONT_API SDL_TextSize SDL_MeasureTextSizedV(SDL_Font* font, int x, int y, int w, int h, const char* fmt,
                                               va_list args) MXFONT_PRINTF(6, 0);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
 
 #endif

@@ -9,8 +9,14 @@
 
 #include <SDL.h>
 
+#ifdef __cplusplus
 #include <cstdint>
 #include <cstring>
+#else
+#include <stdbool.h>
+#include <stdint.h>
+#include <string.h>
+#endif
 
 // The library's version. CMake's package version and the pkg-config file
 // are read from these three lines.
@@ -26,29 +32,34 @@
 #define MXFONT_API
 #endif
 
+// The header's small helpers: inline in C++, static inline in C, so that a
+// C program may include them in any number of files.
+#ifdef __cplusplus
+#define MXFONT_INLINE inline
+#else
+#define MXFONT_INLINE static inline
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 // The glyphs read into the form drawing uses (SDL_prepare_font); opaque.
-struct SDL_PreparedFont;
+typedef struct SDL_PreparedFont SDL_PreparedFont;
 
 // The in-memory font. Cell (x, y) of the glyph for code c is
 // glyphs[c][x][y]: column first, x from the left edge, y from the top.
 // Either all 128 glyph references are empty or all are present, each with
 // `width` columns of `height` cells.
-struct SDL_Font {
+typedef struct SDL_Font {
     int32_t width;    // columns in every glyph, >= 0
     int32_t height;   // rows in every glyph, >= 0
     int32_t blank;    // the cell value that is never drawn
     int32_t** glyphs[128];  // per code: column table of `width` columns
     SDL_PreparedFont* prepared;  // null until SDL_prepare_font; owned
-};
+} SDL_Font;
 
 // --- Record life ---------------------------------------------------------
-
-// Sets every byte of *record to zero; for SDL_Font that is the empty state.
-// Releases nothing: use it only on a record without storage.
-template <typename T>
-inline void SDL_zero(T* record) {
-    std::memset(static_cast<void*>(record), 0, sizeof *record);
-}
 
 // Releases all glyph storage and leaves the font empty (all fields 0, no
 // glyphs). Harmless on an empty font; a NULL font does nothing.
@@ -107,5 +118,27 @@ MXFONT_API void SDL_write_font(SDL_Font* font, const char* path);
 // without error). When freesrc is non-zero the stream is closed before
 // returning, whatever the outcome. A NULL font or stream gives false.
 MXFONT_API bool SDL_write_font_RW(SDL_Font* font, SDL_RWops* dst, int freesrc);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
+
+// SDL_zero(p) sets every byte of *p to zero; for SDL_Font that is the empty
+// state. It releases nothing: use it only on a record without storage. It
+// takes a pointer, in C and C++ alike. SDL2's headers, and SDL 1.2 headers
+// that borrow from them (Emscripten's), define an SDL_zero of their own
+// that takes an object: this header replaces it, so after it SDL_zero
+// always means this one.
+#ifdef SDL_zero
+#undef SDL_zero
+#endif
+#ifdef __cplusplus
+template <typename T>
+inline void SDL_zero(T* record) {
+    memset(static_cast<void*>(record), 0, sizeof *record);
+}
+#else
+#define SDL_zero(p) ((void)memset((p), 0, sizeof *(p)))
+#endif
 
 #endif

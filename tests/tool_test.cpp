@@ -473,6 +473,41 @@ TEST(Tool, ReadmeSynopsisIsTheUsageTable) {
     EXPECT_EQ(documented, usage);
 }
 
+// The manual page, as man shows it, has every command and every option of
+// the usage table; mxfont help gives what --help gives.
+TEST(Tool, ManualPageAndHelpShowEveryCommand) {
+    FILE* p = popen((std::string("groff -man -Tutf8 -P-cbou ") + MXFONT_MAN_PAGE + " 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string shown;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) shown.append(buffer, n);
+    ASSERT_EQ(pclose(p), 0) << shown;
+    // Lines are filled and broken where groff likes: compare words.
+    auto words = [](const std::string& text) {
+        std::istringstream in(text);
+        std::string joined;
+        for (std::string w; in >> w;) joined += w + " ";
+        return joined;
+    };
+    const std::string page = words(shown);
+    for (const mxfont::CommandUsage& u : mxfont::command_usages()) {
+        EXPECT_NE(page.find(words(std::string("mxfont ") + u.synopsis)), std::string::npos) << u.synopsis;
+        std::istringstream details(u.details);
+        for (std::string line; std::getline(details, line);)
+            EXPECT_NE(page.find(words(line)), std::string::npos) << line;
+    }
+    EXPECT_NE(page.find("mxfont help [COMMAND]"), std::string::npos);
+
+    EXPECT_EQ(tool_output("help"), tool_output("--help"));
+    for (const mxfont::CommandUsage& u : mxfont::command_usages()) {
+        const std::string name = std::string(u.synopsis).substr(0, std::string(u.synopsis).find(' '));
+        const auto help = tool_output("help " + name);
+        EXPECT_EQ(help.first, 0) << name;
+        EXPECT_EQ(help, tool_output(name + " --help")) << name;
+    }
+    EXPECT_EQ(tool_output("help nonsense").first, 2);
+}
+
 TEST(Tool, FacesListEachFaceWithItsStrikesPixelSizes) {
     const auto [status, out] = tool_output("faces /usr/share/wine/fonts/sserife.fon");
     EXPECT_EQ(status, 0);

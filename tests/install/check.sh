@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The library as its users get it:
 # - the static build installed into a scratch prefix: each public header
-#   compiles alone as C++11 to C++20, an outside program builds and runs
-#   through pkg-config and through find_package, the installed mxfont runs;
+#   compiles alone as C99, C11 and C++11 to C++20, outside programs in C++
+#   and in C build and run through pkg-config and through find_package,
+#   the installed mxfont runs and its manual page is there;
 # - a shared build installed the same way: libmxfont.so.0, exporting the
-#   public functions only, used by the same program both ways;
+#   public functions only, by their C names, used by the same programs;
 # - mxfont as a part of another project, through add_subdirectory.
 #
 #   check.sh BUILD_DIR SOURCE_DIR FONT.mxf
@@ -16,33 +17,50 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# consumers PREFIX: the outside program through pkg-config and find_package.
+# consumers PREFIX [--static]: the outside programs, C++ and C, through
+# pkg-config and find_package. The C program builds with the C compiler
+# alone, and with --static links through pkg-config's private libraries.
 consumers() {
-    local prefix=$1 pc_dir
+    local prefix=$1 static=${2:-} pc_dir
     pc_dir=$(dirname "$(find "$prefix" -name mxfont.pc)")
+    local pc=(env PKG_CONFIG_PATH="$pc_dir${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}" pkg-config)
+    local run=(env LD_LIBRARY_PATH="$prefix/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}")
     # shellcheck disable=SC2046
-    c++ -std=c++17 -o "$prefix/by-pkg-config" "$here/consumer/main.cpp" \
-        $(PKG_CONFIG_PATH="$pc_dir${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}" pkg-config --cflags --libs mxfont)
-    LD_LIBRARY_PATH="$prefix/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" "$prefix/by-pkg-config" >/dev/null
+    c++ -std=c++17 -o "$prefix/by-pkg-config" "$here/consumer/main.cpp" $("${pc[@]}" --cflags --libs mxfont)
+    "${run[@]}" "$prefix/by-pkg-config" >/dev/null || { echo "FAIL: the C++ program built through pkg-config"; exit 1; }
     cmake -S "$here/consumer" -B "$prefix/consumer" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
     cmake --build "$prefix/consumer" >/dev/null
-    "$prefix/consumer/consumer" >/dev/null
+    "$prefix/consumer/consumer" >/dev/null || { echo "FAIL: the C++ program built through find_package"; exit 1; }
+    # shellcheck disable=SC2046
+    cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$prefix/c-by-pkg-config" "$here/c_consumer/main.c" \
+        $("${pc[@]}" $static --cflags --libs mxfont)
+    "${run[@]}" "$prefix/c-by-pkg-config" "$font" || { echo "FAIL: the C program built through pkg-config"; exit 1; }
+    cmake -S "$here/c_consumer" -B "$prefix/c_consumer" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+    cmake --build "$prefix/c_consumer" >/dev/null
+    "$prefix/c_consumer/c_consumer" "$font" || { echo "FAIL: the C program built through find_package"; exit 1; }
 }
+
+# The functions the public headers declare, by name.
+declared=$(sed -n 's/^MXFONT_API [^(]*\b\(SDL_[A-Za-z_]*\)(.*/\1/p' "$source_dir/font/font.h" "$source_dir/draw/draw.h" | sort)
 
 static=$work/static
 cmake --install "$build_dir" --prefix "$static" >/dev/null
 for header in font/font.h draw/draw.h; do
     test -f "$static/include/mxfont/$header"
-    for std in c++11 c++14 c++17 c++20; do
+    for std in c99 c11 c++11 c++14 c++17 c++20; do
+        compiler=(c++ -x c++)
+        [[ $std == c++* ]] || compiler=(cc -x c -Wpedantic)
         # shellcheck disable=SC2046
-        echo "#include <$header>" | c++ -x c++ -std=$std -Wall -Wextra -Werror -fsyntax-only \
+        echo "#include <$header>" | "${compiler[@]}" -std=$std -Wall -Wextra -Werror -fsyntax-only \
             -I"$static/include/mxfont" $(pkg-config --cflags sdl) - ||
             { echo "FAIL: $header does not compile alone as $std"; exit 1; }
     done
 done
-consumers "$static"
+consumers "$static" --static
 "$static/bin/mxfont" info "$font" >/dev/null || { echo "FAIL: the installed mxfont does not run"; exit 1; }
-echo "static: headers compile alone (C++11 to C++20), pkg-config and find_package link, the tool runs"
+man_page=$(find "$static" -name mxfont.1)
+[ -n "$man_page" ] || { echo "FAIL: no mxfont.1 installed"; exit 1; }
+echo "static: headers compile alone (C99, C11, C++11 to C++20), C and C++ programs link through pkg-config and find_package, the tool runs, its manual is installed"
 
 shared=$work/shared
 cmake -S "$source_dir" -B "$work/shared-build" -DBUILD_SHARED_LIBS=ON -DMXFONT_BUILD_TOOLS=OFF \
@@ -52,15 +70,19 @@ cmake --install "$work/shared-build" --prefix "$shared" >/dev/null
 lib=$(find "$shared" -name 'libmxfont.so.0.*' -type f)
 soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ "$soname" = libmxfont.so.0 ] || { echo "FAIL: SONAME is '$soname'"; exit 1; }
-exports=$(nm -DC --defined-only "$lib" | cut -d' ' -f3-)
-others=$(echo "$exports" | grep -v '^SDL_' || true)
-[ -z "$others" ] || { echo "FAIL: the shared library exports more than its public functions:"; echo "$others"; exit 1; }
+# The exported names, unmangled (C linkage): exactly the declared functions.
+exports=$(nm -D --defined-only "$lib" | awk '{print $3}' | sed 's/@.*//' | sort)
+if [ "$exports" != "$declared" ]; then
+    echo "FAIL: the shared library's exports differ from the headers' functions (< exported, > declared):"
+    diff <(echo "$exports") <(echo "$declared")
+    exit 1
+fi
 consumers "$shared"
 # ldd's whole output is kept before it is searched: a reader that stops at
 # the first match would end ldd by SIGPIPE and fail the pipeline.
 linked=$(ldd "$shared/consumer/consumer")
 grep -q 'libmxfont.so.0 =>' <<<"$linked" || { echo "FAIL: consumer not linked to libmxfont.so.0"; echo "$linked"; exit 1; }
-echo "shared: libmxfont.so.0 exports $(echo "$exports" | wc -l) functions, all public; pkg-config and find_package link"
+echo "shared: libmxfont.so.0 exports the $(echo "$exports" | wc -l) functions of the headers, by their C names; C and C++ programs link through pkg-config and find_package"
 
 cmake -S "$here/parent" -B "$work/parent" -DMXFONT_SOURCE="$source_dir" >/dev/null
 cmake --build "$work/parent" -j "$(nproc)" >/dev/null

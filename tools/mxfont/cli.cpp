@@ -57,7 +57,8 @@ std::string usage_of(const std::string& name) {
 }
 
 std::string main_usage() {
-    std::string text = "usage: mxfont COMMAND [ARGS] (each command takes --help), or mxfont --version\n";
+    std::string text =
+        "usage: mxfont COMMAND [ARGS] (each command takes --help; mxfont help COMMAND says the same), or mxfont --version\n";
     for (const CommandUsage& u : command_usages()) text += std::string("  mxfont ") + u.synopsis + "\n";
     return text;
 }

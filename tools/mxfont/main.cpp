@@ -2,6 +2,7 @@
 // preview and export them.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cli.h"
 #include "commands.h"
@@ -28,6 +29,14 @@ int main(int argc, char** argv) {
         return std::fputs(mxfont::main_usage().c_str(), stdout), 0;
     if (std::strcmp(command, "--version") == 0)
         return std::printf("mxfont %d.%d.%d\n", MXFONT_MAJOR_VERSION, MXFONT_MINOR_VERSION, MXFONT_PATCHLEVEL), 0;
+    if (std::strcmp(command, "help") == 0) {
+        if (argc == 2) return std::fputs(mxfont::main_usage().c_str(), stdout), 0;
+        const std::string usage = argc == 3 ? mxfont::usage_of(argv[2]) : "";
+        if (usage.empty())
+            return mxfont::usage_error(argc == 3 ? std::string("no command '") + argv[2] + "' (see mxfont help)"
+                                                 : "usage: mxfont help [COMMAND]");
+        return std::fputs(usage.c_str(), stdout), 0;
+    }
     for (const Command& c : kCommands)
         if (std::strcmp(command, c.name) == 0) return c.run(argc - 2, argv + 2);
     return mxfont::usage_error(std::string("unknown command '") + command + "' (see mxfont --help)");
