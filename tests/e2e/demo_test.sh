@@ -60,7 +60,7 @@ sigterm() {
     demo_pid=$!
     # SIGTERM before SDL has installed its handler would end the demo by
     # the signal's default action, which is not what this test is about.
-    wait_until 60 catches_sigterm "$demo_pid" || { fail "the demo did not start handling SIGTERM within 60 s"; return; }
+    wait_until 60 catches_sigterm "$demo_pid" "$demo" || { fail "the demo did not start handling SIGTERM within 60 s"; return; }
     kill -0 "$demo_pid" 2>/dev/null || fail "the demo did not keep running"
     kill -TERM "$demo_pid"
     wait_for "$demo_pid" 60 || fail "the demo did not end within 60 s of SIGTERM"

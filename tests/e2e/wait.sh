@@ -8,7 +8,7 @@
 #   wait_for PID SECONDS           waits for PID to end and sets `status`;
 #                                  after SECONDS it kills PID, sets
 #                                  status=timeout and returns 1
-#   catches_sigterm PID            true once PID has a SIGTERM handler
+#   catches_sigterm PID PROGRAM    true once PID runs PROGRAM with a SIGTERM handler
 
 wait_until() {
     local deadline=$((SECONDS + $1))
@@ -31,9 +31,12 @@ wait_for() {
     status=$?
 }
 
-# SIGTERM is signal 15: bit 14 of the caught-signals mask in /proc.
+# True once PID runs PROGRAM (not the shell or env that starts it, which
+# may catch SIGTERM themselves) and catches SIGTERM: signal 15, bit 14 of
+# the caught-signals mask in /proc.
 catches_sigterm() {
-    local mask
-    mask=$(sed -n 's/^SigCgt:\s*//p' "/proc/$1/status" 2>/dev/null) || return 1
+    local pid=$1 program=$2 mask
+    [ "$(readlink -f "/proc/$pid/exe" 2>/dev/null)" = "$(readlink -f "$program")" ] || return 1
+    mask=$(sed -n 's/^SigCgt:\s*//p' "/proc/$pid/status" 2>/dev/null) || return 1
     [ -n "$mask" ] && (((0x$mask >> 14) & 1))
 }
