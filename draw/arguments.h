@@ -17,8 +17,8 @@ inline bool usable_arguments(const char* caller, const SDL_Font* font, const cha
 }
 
 inline bool usable_arguments(const char* caller, const SDL_Surface* surface, const SDL_Font* font, const char* fmt) {
-    if (surface != nullptr) return usable_arguments(caller, font, fmt);
-    SDL_SetError("%s: no surface", caller);
+    if (surface != nullptr && surface->format != nullptr) return usable_arguments(caller, font, fmt);
+    SDL_SetError("%s: %s", caller, surface == nullptr ? "no surface" : "the surface has no pixel format");
     return false;
 }
 

@@ -7,8 +7,8 @@
 // deepest row index drawn so far in the call. There is no wrapping.
 // Only pixels inside the surface's clip rectangle (SDL_SetClipRect; by
 // default the whole surface) are stored; bytes 128 to 255 have no glyph and
-// neither draw nor move the pen. A NULL surface, font or format draws
-// nothing and sets SDL's error message.
+// neither draw nor move the pen. A NULL surface, font or format, or a
+// surface without a pixel format, draws nothing and sets SDL's error message.
 //
 // A surface that needs locking (SDL_MUSTLOCK: hardware and RLE surfaces) is
 // locked and unlocked around every pixel, which makes a line of text take
@@ -55,13 +55,14 @@ extern "C" {
 // A position outside the surface's clip rectangle stores nothing. A surface
 // that needs locking is locked around the store; if the lock fails nothing
 // is stored. Any other pixel size writes "Error Unknown BitDepth!" to
-// stderr. A NULL surface stores nothing and sets SDL's error message.
+// stderr. A NULL surface, or one without a pixel format, stores nothing and
+// sets SDL's error message.
 MXFONT_INLINE void SDL_SetPixel(SDL_Surface* surface, int x, int y, Uint32 pixel) {
     const SDL_Rect* clip;
     int inside;
     Uint8* p = NULL;
-    if (surface == NULL) {
-        SDL_SetError("SDL_SetPixel: no surface");
+    if (surface == NULL || surface->format == NULL) {
+        SDL_SetError(surface == NULL ? "SDL_SetPixel: no surface" : "SDL_SetPixel: the surface has no pixel format");
         return;
     }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) < 0) return;
@@ -106,16 +107,18 @@ MXFONT_INLINE void SDL_SetPixel(SDL_Surface* surface, int x, int y, Uint32 pixel
 // --- Scaling -------------------------------------------------------------
 
 // The font column shown by drawn column x of a glyph drawn w pixels wide:
-// floor(x * width / w), the product formed in 64 bits. 0 when w <= 0.
+// floor(x * width / w), the product formed in 64 bits. 0 when w <= 0 or
+// the font is NULL.
 MXFONT_INLINE int SDL_GetFX(SDL_Font* font, int x, int w) {
-    if (w <= 0) return 0;
+    if (w <= 0 || font == NULL) return 0;
     return (int)((int64_t)x * font->width / w);
 }
 
 // The font row shown by drawn row y of a glyph drawn h pixels high:
-// floor(y * height / h), the product formed in 64 bits. 0 when h <= 0.
+// floor(y * height / h), the product formed in 64 bits. 0 when h <= 0 or
+// the font is NULL.
 MXFONT_INLINE int SDL_GetFZ(SDL_Font* font, int y, int h) {
-    if (h <= 0) return 0;
+    if (h <= 0 || font == NULL) return 0;
     return (int)((int64_t)y * font->height / h);
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "draw/cell_runs.h"
 #include "draw/simd_level.h"
@@ -20,13 +21,19 @@ std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
     const int32_t w = font.width, h = font.height, blank = font.blank;
     p->width = w, p->height = h;
     const DrawingForms& forms = drawing_forms();
+    // A record whose glyph tables are only partly there (made by hand) draws
+    // nothing for a missing glyph, as printing an unprepared font does: it is
+    // read as a glyph whose columns are all missing.
+    const std::vector<int32_t*> no_columns(static_cast<size_t>(w), nullptr);
+    int32_t* const* glyphs[128];
+    for (int c = 0; c < 128; ++c) glyphs[c] = font.glyphs[c] != nullptr ? font.glyphs[c] : no_columns.data();
     if (h <= 64) {
         p->has_columns = true;
         p->columns.reserve(static_cast<size_t>(128) * static_cast<size_t>(w));
         for (int c = 0; c < 128; ++c) {
             const uint32_t first = static_cast<uint32_t>(p->columns.size());
             p->columns.resize(first + static_cast<size_t>(w));
-            const GlyphExtent e = forms.column_masks(font.glyphs[c], w, h, blank, p->columns.data() + first);
+            const GlyphExtent e = forms.column_masks(glyphs[c], w, h, blank, p->columns.data() + first);
             p->column_ink[c] = ink_of(e, first, false);
             p->columns.resize(first + p->column_ink[c].count);
         }
@@ -37,7 +44,7 @@ std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
         for (int c = 0; c < 128; ++c) {
             const uint32_t first = static_cast<uint32_t>(p->rows.size());
             p->rows.resize(first + static_cast<size_t>(h));
-            const GlyphExtent e = row_masks(font.glyphs[c], w, h, blank, p->rows.data() + first);
+            const GlyphExtent e = row_masks(glyphs[c], w, h, blank, p->rows.data() + first);
             p->row_ink[c] = ink_of(e, first, true);
             p->rows.resize(first + p->row_ink[c].count);
         }
@@ -55,8 +62,9 @@ std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
             continue;
         }
         for (int32_t x = 0; x < w; ++x)
-            for_each_run(font.glyphs[c][x], h, blank, forms.column_masks,
-                         [&](int32_t b, int32_t e) { p->runs.push_back(ColumnRun{x, b, e}); });
+            if (glyphs[c][x] != nullptr)
+                for_each_run(glyphs[c][x], h, blank, forms.column_masks,
+                             [&](int32_t b, int32_t e) { p->runs.push_back(ColumnRun{x, b, e}); });
     }
     p->run_first[128] = static_cast<uint32_t>(p->runs.size());
     return p;
@@ -73,7 +81,9 @@ void SDL_prepare_font(SDL_Font* font) {
     }
     mxfont::release_prepared(font->prepared);
     font->prepared = nullptr;
-    if (font->glyphs[0] == nullptr || font->width <= 0 || font->height <= 0) return;  // nothing to draw
+    bool any_glyph = false;
+    for (int32_t** glyph : font->glyphs) any_glyph |= glyph != nullptr;
+    if (!any_glyph || font->width <= 0 || font->height <= 0) return;  // nothing to draw
     try {
         font->prepared = mxfont::prepare(*font).release();
     } catch (const std::bad_alloc&) {

@@ -9,7 +9,8 @@
 //
 // The writer stores all 128 glyphs. The reader takes up to 128 glyphs and
 // stops at the end of the data, so shorter files (older ones hold 127
-// glyphs) are read too; the cells they do not supply are blank.
+// glyphs) are read too; the cells they do not supply are blank. A read
+// that fails is not an end: the read fails.
 #include "font/font_bytes.h"
 
 #include <algorithm>
@@ -58,6 +59,13 @@ bool fallback(SDL_Font* font, std::string* why, std::string reason) {
     return false;
 }
 
+// A read that failed: unlike data that ends early, nothing of it is kept.
+bool read_error(SDL_Font* font, std::string* why, const std::string& error) {
+    SDL_free_font(font);
+    *why = error;
+    return false;
+}
+
 std::string out_of_range(const char* what, int32_t value) {
     return std::string("glyph ") + what + " " + std::to_string(value) + " is out of range (0 to " +
            std::to_string(kMaxSize) + ")";
@@ -69,7 +77,9 @@ bool read_font_bytes(SDL_Font* font, ByteSource& source, std::string* why) {
     SDL_free_font(font);
     try {
         unsigned char header[kHeaderBytes];
-        if (source.read(header, sizeof header) < sizeof header || load_le32(header) != kMagic)
+        const size_t header_got = source.read(header, sizeof header);
+        if (!source.error.empty()) return read_error(font, why, source.error);
+        if (header_got < sizeof header || load_le32(header) != kMagic)
             return fallback(font, why, "not an mxfont font file");
         const int32_t width = load_le32(header + 4);
         const int32_t height = load_le32(header + 8);
@@ -87,6 +97,7 @@ bool read_font_bytes(SDL_Font* font, ByteSource& source, std::string* why) {
                 size_t supplied = 0;
                 if (more) {
                     const size_t got = source.read(cells, column_bytes);
+                    if (!source.error.empty()) return read_error(font, why, source.error);
                     // A cell cut inside its four bytes counts as not supplied.
                     supplied = got / 4;
                     more = got == column_bytes;
@@ -130,8 +141,33 @@ bool write_font_bytes(const SDL_Font* font, ByteSink& sink) {
     return true;
 }
 
+namespace {
+
+// SDL 1.2.15 keeps 128 bytes of each string argument of SDL_SetError,
+// terminator included, and SDL2 as much of a whole message.
+constexpr size_t kKeptBytes = 127;
+
+bool continues_character(const std::string& s, size_t i) {
+    return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
 void set_error(const std::string& what, const std::string& why) {
-    SDL_SetError("%s", (what.empty() ? why : what + ": " + why).c_str());
+    std::string message = what.empty() ? why : what + ": " + why;
+    // Too long to be kept whole: `what` (which holds the path) loses its
+    // middle, so that its start and the cause after it stay.
+    const size_t fixed = why.size() + 2 + 3;  // ": " and "..."
+    if (message.size() > kKeptBytes && !what.empty() && fixed + 16 <= kKeptBytes) {
+        const size_t room = kKeptBytes - fixed;
+        // Neither cut splits a UTF-8 character: the head ends before one,
+        // the tail starts after it.
+        size_t head = room / 2, tail = what.size() - (room - room / 2);
+        while (head > 0 && continues_character(what, head)) --head;
+        while (continues_character(what, tail)) ++tail;
+        message = what.substr(0, head) + "..." + what.substr(tail) + ": " + why;
+    }
+    SDL_SetError("%s", message.c_str());
 }
 
 }  // namespace mxfont

@@ -11,10 +11,11 @@
 
 namespace mxfont {
 
-// Gives up to `size` bytes; fewer only at the end of the data (or on a read
-// error, which counts as the end).
+// Gives up to `size` bytes; fewer only at the end of the data or on a read
+// error, which the source then names in `error`.
 struct ByteSource {
     virtual size_t read(void* data, size_t size) = 0;
+    std::string error;  // empty while every read has worked
 
 protected:
     ~ByteSource() = default;
@@ -30,7 +31,8 @@ protected:
 
 // Replaces the font with the one the source holds, as SDL_read_font
 // describes. On false, *why says what was wrong ("not an mxfont font file",
-// "glyph width 300 is out of range (0 to 250)", "out of memory").
+// "glyph width 300 is out of range (0 to 250)", "out of memory", or the
+// source's read error, after which the font is empty).
 bool read_font_bytes(SDL_Font* font, ByteSource& source, std::string* why);
 
 // Writes the font's header and all 128 glyphs to the sink; false as soon

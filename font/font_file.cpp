@@ -29,6 +29,7 @@ public:
                 ssize_t n;
                 do n = ::read(fd_, out + got, size - got);
                 while (n < 0 && errno == EINTR);
+                if (n < 0) error = std::string("cannot read: ") + std::strerror(errno);
                 if (n <= 0) break;
                 got += static_cast<size_t>(n);
                 continue;
@@ -46,6 +47,7 @@ private:
         ssize_t n;
         do n = ::read(fd_, buffer_.data(), buffer_.size());
         while (n < 0 && errno == EINTR);
+        if (n < 0) error = std::string("cannot read: ") + std::strerror(errno);
         at_ = 0;
         end_ = n > 0 ? static_cast<size_t>(n) : 0;
         return end_ > 0;

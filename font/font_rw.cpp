@@ -15,8 +15,15 @@ public:
         char* p = static_cast<char*>(data);
         size_t got = 0;
         while (got < size) {
-            const int n = SDL_RWread(rw_, p + got, 1, static_cast<int>(size - got));
-            if (n <= 0) break;
+            const int want = static_cast<int>(size - got);
+            const int n = SDL_RWread(rw_, p + got, 1, want);
+            if (n == 0) break;
+            // A stream's count is not trusted: more than was asked for is as
+            // broken as a failure, and neither is taken for the end.
+            if (n < 0 || n > want) {
+                error = n < 0 ? "cannot read the stream" : "the stream read more bytes than it was asked for";
+                break;
+            }
             got += static_cast<size_t>(n);
         }
         return got;

@@ -60,6 +60,13 @@ int open_retrying(const char* path, int flags, mode_t mode) {
 SaveFile::SaveFile(const char* path) : path_(path), target_(path) {
     struct stat st;
     const bool exists = stat(path, &st) == 0;
+    // Only a path that names nothing yet is made; one that cannot be looked
+    // up (a loop of links, a folder without search permission) fails as
+    // its open would, and its links stay as they are.
+    if (!exists && errno != ENOENT) {
+        fail(errno);
+        return;
+    }
     if (exists && S_ISDIR(st.st_mode)) {
         fail(EISDIR);
         return;
@@ -104,12 +111,17 @@ SaveFile::SaveFile(const char* path) : path_(path), target_(path) {
     if (!exists) return;
     const bool same_owner = st.st_uid == geteuid() && st.st_gid == getegid();
     if (!same_owner && fchown(fd_, st.st_uid, st.st_gid) != 0) {
-        // It cannot be handed back to its owner: write it where it is.
+        // The replacement cannot be handed to the file's owner and group.
+        // Writing in place instead would lose the old font on a failure
+        // part way, so the save is refused and the file left as it is.
+        fail_because("owned by another user or group, whom a new copy cannot be given to; the file is unchanged");
         discard();
-        write_in_place();
         return;
     }
-    if (fchmod(fd_, st.st_mode & 07777) != 0) fail(errno);
+    // The old file's mode is given at commit, once every byte is written:
+    // a change of owner, and any write by a user without privileges, clear
+    // the set-user-ID bit.
+    mode_ = st.st_mode & 07777;
 }
 
 SaveFile::~SaveFile() { discard(); }
@@ -143,6 +155,7 @@ bool SaveFile::commit() {
         discard();
         return false;
     }
+    if (!through_ && replaces_ && fchmod(fd_, mode_) != 0) fail(errno);
     if (!through_ && fsync(fd_) != 0) fail(errno);
 #ifdef O_TMPFILE
     if (error_.empty() && unnamed_) {
@@ -173,8 +186,10 @@ bool SaveFile::commit() {
     return ok;
 }
 
-void SaveFile::fail(int error_number) {
-    if (error_.empty()) error_ = "cannot save '" + path_ + "': " + std::strerror(error_number);
+void SaveFile::fail(int error_number) { fail_because(std::strerror(error_number)); }
+
+void SaveFile::fail_because(const std::string& cause) {
+    if (cause_.empty()) cause_ = cause, error_ = "cannot save '" + path_ + "': " + cause;
 }
 
 void SaveFile::discard() {
@@ -192,7 +207,7 @@ bool save_font(const SDL_Font* font, const char* path) {
     try {
         SaveFile out(path);
         if (out.is_open() && write_font_bytes(font, out) && out.commit()) return true;
-        set_error("", out.error());
+        set_error("cannot save '" + std::string(path) + "'", out.cause());
     } catch (const std::bad_alloc&) {
         set_error("cannot save '" + std::string(path) + "'", "out of memory");
     }

@@ -6,11 +6,17 @@
 // owner, group and mode and replaces it only once every write, the flush to
 // disk and the close have succeeded. A new file is made the same way, with
 // mode 0666 less the umask. A symbolic link is followed to the file it
-// names, which is written or made; the link stays. Anything else that the
-// path names (a FIFO, a device, a terminal) is written through, as a plain
-// open would, and so is a file that could not be given back to its owner.
+// names, which is written or made; the link stays, and a loop of links is
+// an error. Anything else that the path names (a FIFO, a device, a
+// terminal) is written through, as a plain open would. A regular file of
+// another user or group whose replacement cannot be given to them (saving
+// into a shared folder as another user) is not saved: the save fails and
+// the file stays as it was, rather than being written in place, where a
+// failure part way would lose it.
 #ifndef MXFONT_FONT_SAVE_FILE_H
 #define MXFONT_FONT_SAVE_FILE_H
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <string>
@@ -35,9 +41,12 @@ public:
     bool commit();
     // "cannot save 'PATH': REASON" after a failure.
     const std::string& error() const { return error_; }
+    // REASON alone.
+    const std::string& cause() const { return cause_; }
 
 private:
     void fail(int error_number);
+    void fail_because(const std::string& cause);
     void discard();
     bool write_in_place();
 
@@ -48,7 +57,9 @@ private:
     bool through_ = false;  // writing the target itself
     bool unnamed_ = false;  // an O_TMPFILE file, named only at commit
     bool replaces_ = false; // a regular file is there
+    mode_t mode_ = 0;       // its mode, given to the replacement
     std::string error_;
+    std::string cause_;
 };
 
 // Saves the font to `path` through SaveFile; false with SDL's error set.

@@ -94,8 +94,17 @@ TEST(Arguments, NullArgumentsDoNothingAndSaySo) {
         const char* error;
     };
     SDL_TextSize size{-1, -1};
+    // A surface whose pixel format is gone: its pixels are still there.
+    SurfacePtr unformatted = make_surface(32, 8, 8);
+    SDL_PixelFormat* format = unformatted->format;
+    unformatted->format = nullptr;
+    SDL_Surface* no_format = unformatted.get();
     const std::vector<Case> cases = {
         {[&] { SDL_SetPixel(nullptr, 1, 1, 5); }, "SDL_SetPixel: no surface"},
+        {[&] { SDL_SetPixel(no_format, 1, 1, 5); }, "SDL_SetPixel: the surface has no pixel format"},
+        {[&] { SDL_PrintText(no_format, &font, 0, 0, 5, "a"); }, "SDL_PrintText: the surface has no pixel format"},
+        {[&] { SDL_PrintTextSized(no_format, &font, 0, 0, 4, 4, 5, "a"); },
+         "SDL_PrintTextSized: the surface has no pixel format"},
         {[&] { SDL_PrintText(nullptr, &font, 0, 0, 5, "a"); }, "SDL_PrintText: no surface"},
         {[&] { SDL_PrintText(surface, nullptr, 0, 0, 5, "a"); }, "SDL_PrintText: no font"},
         {[&] { SDL_PrintText(surface, &font, 0, 0, 5, nullptr); }, "SDL_PrintText: no format"},
@@ -121,7 +130,13 @@ TEST(Arguments, NullArgumentsDoNothingAndSaySo) {
             EXPECT_TRUE(size.w == 0 && size.h == 0) << c.error;
         }
         EXPECT_TRUE(SurfaceMatches(surface, Picture(8, 8))) << c.error;
+        unformatted->format = format;
+        EXPECT_TRUE(SurfaceMatches(no_format, Picture(8, 8))) << c.error;
+        unformatted->format = nullptr;
     }
+    unformatted->format = format;
+    EXPECT_EQ(SDL_GetFX(nullptr, 3, 4), 0);
+    EXPECT_EQ(SDL_GetFZ(nullptr, 3, 4), 0);
     EXPECT_TRUE(IsUniformFont(font, 2, 2, 0, 1));
     SDL_free_font(&font);
 }

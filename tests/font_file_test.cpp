@@ -174,3 +174,45 @@ TEST(FontFile, OneRecordServesManyReadsAndInits) {
     EXPECT_EQ(after_init, 128 * (1 + 19));
     EXPECT_EQ(counted_new::live - before, 0);
 }
+
+// A file that opens but cannot be read, and no path at all: false and an
+// empty font, whatever the font held before, with SDL's error saying why.
+TEST(FontFile, ReadErrorsAndNoPathLeaveTheFontEmpty) {
+    SDL_Font font;
+    SDL_zero(&font);
+    SDL_init_font(&font, 3, 3, 1);
+    // Reading /proc/self/mem from offset 0 fails: nothing is mapped there.
+    EXPECT_FALSE(SDL_read_font(&font, "/proc/self/mem"));
+    EXPECT_TRUE(IsEmptyFont(font));
+    EXPECT_STREQ(SDL_GetError(), "'/proc/self/mem': cannot read: Input/output error");
+    SDL_init_font(&font, 3, 3, 1);
+    EXPECT_FALSE(SDL_read_font(&font, nullptr));
+    EXPECT_TRUE(IsEmptyFont(font));
+    EXPECT_STREQ(SDL_GetError(), "SDL_read_font: no path");
+}
+
+// Messages keep their cause however long the path: SDL keeps only 127
+// bytes of a message, so the path loses its middle.
+TEST(FontFile, LongPathsKeepTheCauseInTheMessage) {
+    SDL_Font font;
+    SDL_zero(&font);
+    const std::string tail = "\xC3\xA9.mxf': No such file or directory";
+    for (size_t length : {size_t{50}, size_t{150}, size_t{4000}}) {
+        const std::string path = "/nonexistent/" + std::string(length, 'a') + "\xC3\xA9.mxf";
+        EXPECT_FALSE(SDL_read_font(&font, path.c_str()));
+        const std::string error = SDL_GetError();
+        EXPECT_LE(error.size(), 127u) << error;
+        EXPECT_EQ(error.rfind("cannot open '/nonexistent/", 0), 0u) << error;
+        ASSERT_GE(error.size(), tail.size());
+        EXPECT_EQ(error.substr(error.size() - tail.size()), tail) << error;
+        SDL_ClearError();
+        SDL_init_font(&font, 1, 1, 1);
+        SDL_write_font(&font, path.c_str());
+        const std::string saved = SDL_GetError();
+        EXPECT_LE(saved.size(), 127u) << saved;
+        EXPECT_EQ(saved.rfind("cannot save '/nonexistent/", 0), 0u) << saved;
+        ASSERT_GE(saved.size(), tail.size());
+        EXPECT_EQ(saved.substr(saved.size() - tail.size()), tail) << saved;
+    }
+    SDL_free_font(&font);
+}

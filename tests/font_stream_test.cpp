@@ -1,6 +1,7 @@
 // Fonts over SDL_RWops: the same bytes and the same states as files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "font/font.h"
@@ -9,10 +10,14 @@
 
 namespace {
 
-// A memory stream that counts its closes and can refuse writes past a limit.
+// A memory stream that counts its closes and can refuse writes past a
+// limit, fail its reads past a point, report more bytes read than it was
+// asked for, and fail its close.
 struct CountingStream {
     std::vector<unsigned char> bytes;
-    size_t at = 0, write_limit = SIZE_MAX;
+    size_t at = 0, write_limit = SIZE_MAX, fail_reads_at = SIZE_MAX;
+    int extra_count = 0;  // added to every read's count
+    int close_result = 0;
     int closes = 0;
 };
 
@@ -22,11 +27,12 @@ SDL_RWops* open_stream(CountingStream* s) {
     rw->seek = [](SDL_RWops*, int, int) { return -1; };
     rw->read = [](SDL_RWops* ctx, void* ptr, int size, int n) {
         auto* s = static_cast<CountingStream*>(ctx->hidden.unknown.data1);
+        if (s->at >= s->fail_reads_at) return -1;
         const size_t want = static_cast<size_t>(size) * static_cast<size_t>(n);
-        const size_t got = std::min(want, s->bytes.size() - s->at);
+        const size_t got = std::min({want, s->bytes.size() - s->at, s->fail_reads_at - s->at});
         if (got > 0) std::memcpy(ptr, s->bytes.data() + s->at, got);
         s->at += got;
-        return static_cast<int>(got / static_cast<size_t>(size));
+        return static_cast<int>(got / static_cast<size_t>(size)) + s->extra_count;
     };
     rw->write = [](SDL_RWops* ctx, const void* ptr, int size, int n) {
         auto* s = static_cast<CountingStream*>(ctx->hidden.unknown.data1);
@@ -38,9 +44,10 @@ SDL_RWops* open_stream(CountingStream* s) {
         return static_cast<int>(put / static_cast<size_t>(size));
     };
     rw->close = [](SDL_RWops* ctx) {
-        ++static_cast<CountingStream*>(ctx->hidden.unknown.data1)->closes;
+        auto* s = static_cast<CountingStream*>(ctx->hidden.unknown.data1);
+        ++s->closes;
         SDL_FreeRW(ctx);
-        return 0;
+        return s->close_result;
     };
     return rw;
 }
@@ -136,5 +143,59 @@ TEST(FontStream, FailuresSayWhyAndStillCloseWhenAsked) {
     EXPECT_FALSE(SDL_write_font_RW(nullptr, open_stream(&unused), 1));
     EXPECT_STREQ(SDL_GetError(), "SDL_write_font_RW: no font");
     EXPECT_EQ(unused.closes, 1);
+    SDL_free_font(&font);
+}
+
+// A stream that fails, at any point after the header or within it, or that
+// claims more bytes than it was asked for: false, an empty font, SDL's error
+// naming it, and the stream closed once. An early end is not a failure.
+TEST(FontStream, ReadErrorsAndImpossibleCountsAreFailures) {
+    SDL_Font font;
+    SDL_zero(&font);
+    fill_pattern(&font);
+    CountingStream out;
+    ASSERT_TRUE(SDL_write_font_RW(&font, open_stream(&out), 1));
+    struct Case {
+        const char* name;
+        size_t fail_reads_at;
+        int extra_count;
+        const char* error;
+    };
+    for (const Case& c : {Case{"fails at once", 0, 0, "cannot read the stream"},
+                          Case{"fails inside the header", 7, 0, "cannot read the stream"},
+                          Case{"fails after the header", 16, 0, "cannot read the stream"},
+                          Case{"fails inside a cell", 16 + 4 * 20 + 1, 0, "cannot read the stream"},
+                          Case{"claims one byte more", SIZE_MAX, 1, "the stream read more bytes than it was asked for"},
+                          Case{"claims far more", SIZE_MAX, 1 << 20, "the stream read more bytes than it was asked for"}}) {
+        SCOPED_TRACE(c.name);
+        CountingStream in;
+        in.bytes = out.bytes;
+        in.fail_reads_at = c.fail_reads_at;
+        in.extra_count = c.extra_count;
+        SDL_ClearError();
+        EXPECT_FALSE(SDL_read_font_RW(&font, open_stream(&in), 1));
+        EXPECT_TRUE(IsEmptyFont(font));
+        EXPECT_STREQ(SDL_GetError(), c.error);
+        EXPECT_EQ(in.closes, 1);
+    }
+    SDL_free_font(&font);
+}
+
+TEST(FontStream, ClosingIsPartOfTheResult) {
+    SDL_Font font;
+    SDL_zero(&font);
+    SDL_init_font(&font, 2, 2, 1);
+    // A close that fails fails the write.
+    CountingStream out;
+    out.close_result = -1;
+    EXPECT_FALSE(SDL_write_font_RW(&font, open_stream(&out), 1));
+    EXPECT_STREQ(SDL_GetError(), "cannot close the stream");
+    EXPECT_EQ(out.closes, 1);
+    // With no font, the stream is still closed, once.
+    CountingStream in;
+    in.bytes = out.bytes;
+    EXPECT_FALSE(SDL_read_font_RW(nullptr, open_stream(&in), 1));
+    EXPECT_STREQ(SDL_GetError(), "SDL_read_font_RW: no font");
+    EXPECT_EQ(in.closes, 1);
     SDL_free_font(&font);
 }

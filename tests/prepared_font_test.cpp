@@ -59,3 +59,51 @@ TEST(PreparedFont, IsMadeDroppedAndRemadeWithTheCells) {
     EXPECT_EQ(font.prepared, nullptr);
     SDL_free_font(&copy);
 }
+
+// A record whose glyph tables are only partly there (made by hand): a
+// missing glyph draws nothing, prepared or not, at any height.
+TEST(PreparedFont, MissingGlyphTablesDrawNothing) {
+    for (int height : {6, 70}) {
+        SCOPED_TRACE(::testing::Message() << "height " << height);
+        SDL_Font font;
+        SDL_zero(&font);
+        SDL_init_font(&font, 5, height, 1);
+        for (int code : {0, int{'b'}, 127}) {
+            for (int x = 0; x < 5; ++x) delete[] font.glyphs[code][x];
+            delete[] font.glyphs[code];
+            font.glyphs[code] = nullptr;
+        }
+        SurfacePtr plain = make_surface(32, 64, 200), prepared = make_surface(32, 64, 200);
+        SDL_PrintText(plain.get(), &font, 0, 0, 7, "ab\nb");
+        SDL_prepare_font(&font);
+        ASSERT_NE(font.prepared, nullptr);
+        SDL_PrintText(prepared.get(), &font, 0, 0, 7, "ab\nb");
+        // Only "a" draws: a solid 5-wide block; "b" is missing.
+        Picture expected(64, 200);
+        for (int x = 0; x < 5; ++x)
+            for (int y = 0; y < height; ++y) expected.set(x, y, 7);
+        EXPECT_TRUE(SurfaceMatches(plain.get(), expected));
+        EXPECT_TRUE(SurfaceMatches(prepared.get(), expected));
+        EXPECT_EQ(SDL_MeasureText(&font, 0, 0, "ab").w, 5);
+        SDL_free_font(&font);
+    }
+}
+
+// A prepared form left from another size (the caller changed the height
+// by hand, within the columns it has): drawing reads the cells instead.
+TEST(PreparedFont, AFormOfAnotherSizeIsNotUsed) {
+    SDL_Font font, fresh;
+    SDL_zero(&font), SDL_zero(&fresh);
+    for (SDL_Font* f : {&font, &fresh}) {
+        SDL_init_font(f, 5, 6, 0);
+        f->glyphs['a'][1][5] = f->glyphs['a'][2][1] = 1;
+    }
+    SDL_prepare_font(&font);
+    font.height = fresh.height = 4;  // row 5 is no longer part of the glyph
+    EXPECT_EQ(drawn(&font), drawn(&fresh));
+    EXPECT_EQ(SDL_MeasureText(&font, 0, 0, "a").h, 2);
+    font.height = 6;
+    SDL_free_font(&font);
+    fresh.height = 6;
+    SDL_free_font(&fresh);
+}

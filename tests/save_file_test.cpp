@@ -74,6 +74,27 @@ void cases_for_any_user() {
     EXPECT_EQ(read_bytes(file).size(), kFontBytes);
     EXPECT_EQ(read_bytes(f.dir.file("made-through-a-link.mxf")).size(), kFontBytes);
 
+    // A replaced file keeps its set-user-ID and set-group-ID bits.
+    chmod(file.c_str(), 06640);
+    EXPECT_TRUE(f.save(file)) << SDL_GetError();
+    EXPECT_EQ(stat_of(file).st_mode & 07777, 06640u);
+    chmod(file.c_str(), 0604);
+
+    // A loop of links, or a link to itself: the loop is the cause, and the
+    // links stay as they were.
+    const std::string loop_a = f.dir.file("loop-a"), loop_b = f.dir.file("loop-b"), self = f.dir.file("self");
+    std::filesystem::create_symlink("loop-b", loop_a);
+    std::filesystem::create_symlink("loop-a", loop_b);
+    std::filesystem::create_symlink("self", self);
+    for (const std::string& l : {loop_a, self}) {
+        EXPECT_FALSE(f.save(l));
+        EXPECT_EQ(SDL_GetError(), "cannot save '" + l + "': Too many levels of symbolic links");
+    }
+    EXPECT_EQ(std::filesystem::read_symlink(loop_a), "loop-b");
+    EXPECT_EQ(std::filesystem::read_symlink(loop_b), "loop-a");
+    EXPECT_EQ(std::filesystem::read_symlink(self), "self");
+    for (const std::string& l : {loop_a, loop_b, self}) std::filesystem::remove(l);
+
     // The longest name the file system takes.
     const std::string longest = f.dir.file(std::string(255, 'n'));
     EXPECT_TRUE(f.save(longest)) << SDL_GetError();
@@ -162,6 +183,30 @@ TEST(SaveFile, AReplacedFileKeepsItsOwnerAndGroup) {
     EXPECT_EQ(st.st_gid, 5678u);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(read_bytes(file).size(), kFontBytes);
+}
+
+// Saving over another user's file that this user may write, in a folder
+// this user may write (a shared folder): the replacement could not be given
+// to the file's owner, so the save is refused, and the file keeps its
+// content, owner and single name.
+TEST(SaveFile, AnotherUsersFileIsRefusedAndKeptWhole) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to make the other user's file";
+    Fixture f;
+    const std::string file = f.dir.file("font.mxf");
+    write_bytes(file, {1, 2, 3});
+    chmod(file.c_str(), 0666);  // root's, writable by everyone
+    EXPECT_TRUE(as_nobody([&] {
+        EXPECT_FALSE(f.save(file));
+        const std::string error = SDL_GetError(), cause =
+            "owned by another user or group, whom a new copy cannot be given to; the file is unchanged";
+        EXPECT_EQ(error.rfind("cannot save '", 0), 0u) << error;
+        EXPECT_EQ(error.substr(error.size() - std::min(error.size(), cause.size())), cause) << error;
+    }));
+    const struct stat st = stat_of(file);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_EQ(read_bytes(file), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(f.dir.entries(), std::vector<std::string>{"font.mxf"});
 }
 
 // A save killed before it is done leaves the old file and nothing else.
