@@ -29,19 +29,20 @@ bool tiny_bit(int c, int x, int y) {
     return ((c >> ((y - 1) * 2 + (x - 1))) & 1) != 0;
 }
 
-// A BDF font of codes 32..126 (less `missing`): 4 x 6 bitmaps, one row
-// below the baseline, advance 6, in the character set `charset`.
-std::string tiny_bdf(int missing = -1, const std::string& charset = "iso10646-1") {
+// A BDF font of codes 32..126 (less those `missing`): 4 x 6 bitmaps, one
+// row below the baseline, advance 6, in the character set `charset`.
+std::string tiny_bdf(const std::vector<int>& missing = {}, const std::string& charset = "iso10646-1") {
     std::ostringstream out;
+    auto is_missing = [&](int c) { return std::find(missing.begin(), missing.end(), c) != missing.end(); };
     int count = 0;
-    for (int c = 32; c <= 126; ++c) count += c != missing;
+    for (int c = 32; c <= 126; ++c) count += !is_missing(c);
     const std::string registry = charset.substr(0, charset.find('-')), encoding = charset.substr(charset.find('-') + 1);
     out << "STARTFONT 2.1\nFONT -test-tiny-medium-r-normal--6-60-75-75-c-60-" << charset << "\nSIZE 6 75 75\n"
         << "FONTBOUNDINGBOX 4 6 0 -1\nSTARTPROPERTIES 4\nFONT_ASCENT 5\nFONT_DESCENT 1\n"
         << "CHARSET_REGISTRY \"" << registry << "\"\nCHARSET_ENCODING \"" << encoding << "\"\nENDPROPERTIES\n"
         << "CHARS " << count << "\n";
     for (int c = 32; c <= 126; ++c) {
-        if (c == missing) continue;
+        if (is_missing(c)) continue;
         out << "STARTCHAR c" << c << "\nENCODING " << c << "\nSWIDTH 1000 0\nDWIDTH 6 0\nBBX 4 6 0 -1\nBITMAP\n";
         for (int y = 0; y < 6; ++y) {
             int bits = 0;
@@ -84,10 +85,12 @@ int rightmost(const SDL_Font& f, int c) {
 // In each character set, the same cells: a BDF font in a character set other
 // than Unicode is read through its own charmap, whose low half is ASCII.
 TEST(Convert, TinyBdfConvertsCellForCellInEveryCharacterSet) {
-    for (const char* charset : {"iso10646-1", "iso8859-5", "koi8-r", "microsoft-cp1251"}) {
+    // JIS X 0201 is none of the sets known to be ASCII below 128: it is read
+    // as the font's only charmap.
+    for (const char* charset : {"iso10646-1", "iso8859-5", "koi8-r", "microsoft-cp1251", "jisx0201.1976-0"}) {
         SCOPED_TRACE(charset);
         TempDir dir;
-        write_text(dir.file("tiny.bdf"), tiny_bdf(-1, charset));
+        write_text(dir.file("tiny.bdf"), tiny_bdf({}, charset));
         FontHolder f;
         mxfont::ConvertReport report;
         ASSERT_TRUE(convert(dir.file("tiny.bdf"), {}, &f.font, &report));
@@ -282,13 +285,48 @@ bool read_png(const std::string& path, int& w, int& h, std::vector<Uint32>& rgb)
 
 }  // namespace
 
+// A font without some printable codes (here space, '<' and '>') converts,
+// with those codes blank and one line naming them; the others are its own.
+TEST(Convert, MissingCodesAreLeftBlankAndNamed) {
+    TempDir dir;
+    write_text(dir.file("tiny.bdf"), tiny_bdf());
+    write_text(dir.file("gaps.bdf"), tiny_bdf({' ', '<', '>'}));
+    const ToolRun whole = run_tool("convert " + dir.file("tiny.bdf") + " " + dir.file("tiny.mxf"), dir);
+    const ToolRun gaps = run_tool("convert " + dir.file("gaps.bdf") + " " + dir.file("gaps.mxf"), dir);
+    ASSERT_EQ(whole.status, 0);
+    EXPECT_EQ(gaps.status, 0);
+    EXPECT_EQ(gaps.err, "mxfont: the font has no glyph for codes 32 ' ', 60 '<', 62 '>'; they are blank\n");
+    FontHolder a, b;
+    ASSERT_TRUE(SDL_read_font(&a.font, dir.file("tiny.mxf").c_str()));
+    ASSERT_TRUE(SDL_read_font(&b.font, dir.file("gaps.mxf").c_str()));
+    ASSERT_EQ(a.font.width, b.font.width);
+    ASSERT_EQ(a.font.height, b.font.height);
+    for (int c = 0; c < 128; ++c)
+        for (int x = 0; x < a.font.width; ++x)
+            for (int y = 0; y < a.font.height; ++y) {
+                const bool gap = c == '<' || c == '>' || c == ' ';
+                ASSERT_EQ(b.font.glyphs[c][x][y], gap ? 0 : a.font.glyphs[c][x][y]) << c << " (" << x << ", " << y << ")";
+            }
+}
+
 // Each bad command line or input: one "mxfont: ..." line naming the real
 // cause, exit status 2 for a wrong command line and 1 for a failure, and
 // no output file.
 TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
     TempDir dir;
-    write_text(dir.file("noglyph.bdf"), tiny_bdf('x'));
+    std::vector<int> every_code;
+    for (int c = 32; c <= 126; ++c) every_code.push_back(c);
+    std::string no_printable = tiny_bdf(every_code);  // CHARS 0: add one glyph past the printable codes
+    no_printable.replace(no_printable.find("CHARS 0\n"), 8,
+                         "CHARS 1\nSTARTCHAR c200\nENCODING 200\nSWIDTH 1000 0\nDWIDTH 6 0\nBBX 4 6 0 -1\n"
+                         "BITMAP\nF0\nF0\nF0\nF0\nF0\nF0\nENDCHAR\n");
+    write_text(dir.file("noglyph.bdf"), no_printable);
     write_text(dir.file("junk.ttf"), "this is not a font");
+    {  // a picture of 16 x 8 cells of 7 x 6
+        SurfacePtr grid = make_surface(32, 112, 48);
+        std::string error;
+        ASSERT_TRUE(mxfont::write_png(dir.file("grid.png").c_str(), grid.get(), error)) << error;
+    }
     struct Case {
         std::string args;
         int status;
@@ -301,7 +339,7 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
         {"convert " + dir.file("junk.ttf") + " " + out, 1,
          "'" + dir.file("junk.ttf") + "' is not a font that FreeType can read"},
         {"convert " + dir.file("noglyph.bdf") + " " + out, 1,
-         "the font has no glyph for code 120 ('x') in its iso10646-1 charmap"},
+         "the font has no glyph for any code from 32 to 126 in its iso10646-1 charmap"},
         {"convert " + lib + " " + out + " --size 20 --cell 8x8", 1,
          "glyph '!' (code 33) reaches rows 2 to 15, outside a cell of 8 rows with the baseline after row 15"},
         {"convert " + lib + " " + out + " --size 400", 1,
@@ -350,13 +388,16 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
         {"export " + dir.file("x.mxf") + " " + dir.file("x.cpp") + " --name 9lives", 2,
          "--name takes a C++ identifier, not '9lives'"},
         {"import " + dir.file("x.png") + " " + out, 2, "import needs --cell"},
+        {"import " + dir.file("grid.png") + " " + out + " --cell 7x6 --first 0x01", 2,
+         "16x8 cells from code 1 go past code 127"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png"), 2, "render needs --text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         const ToolRun r = run_tool(c.args, dir);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, "mxfont: " + c.message + "\n");
-        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"junk.ttf", "noglyph.bdf"}));
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"grid.png", "junk.ttf", "noglyph.bdf"}));
     }
 }
 
@@ -453,7 +494,7 @@ TEST(Tool, CommandLineConventions) {
         int code;
     };
     for (const Glyph& g : {Glyph{"--glyph=A", 'A'}, Glyph{"--glyph 7", '7'}, Glyph{"--glyph 0x07", 7},
-                           Glyph{"--glyph 0X7e", 126}}) {
+                           Glyph{"--glyph 0X7e", 126}, Glyph{"--glyph 0x7F", 127}}) {
         const auto [status, out] = tool_output("info " + font + " " + g.option);
         EXPECT_EQ(status, 0) << g.option;
         EXPECT_EQ(out.substr(0, out.find(',')), "glyph " + std::to_string(g.code)) << g.option;

@@ -106,6 +106,8 @@ bool convert_font(const char* path, const ConvertOptions& options, SDL_Font* fon
     report.charmap = source.info().charmap;
     report.size_px = set.size_px;
     report.layout = layout;
+    report.missing = set.missing;
+    report.unhinted = set.unhinted;
     return true;
 }
 

@@ -1,5 +1,6 @@
 // mxfont convert FONTFILE OUT.mxf [--face N] [--cell WxH] [--size PX] [--baseline ROW] [--clip]
 #include <cstdio>
+#include <string>
 
 #include "cli.h"
 #include "commands.h"
@@ -34,8 +35,17 @@ int convert_command(int argc, char** argv) {
     if (!save_font(&f.font, out_path)) return fail(SDL_GetError());
     const CellLayout& l = report.layout;
     if (!is_stdout(out_path))
-        std::printf("%s: %s, %d px, %s charmap, cell %dx%d, baseline row %d\n", out_path, report.name.c_str(),
-                    report.size_px, report.charmap.c_str(), l.cell_w, l.cell_h, l.above - 1);
+        std::printf("%s: %s, %d px%s, %s charmap, cell %dx%d, baseline row %d\n", out_path, report.name.c_str(),
+                    report.size_px, report.unhinted ? " without hinting (its hinting fails)" : "",
+                    report.charmap.c_str(), l.cell_w, l.cell_h, l.above - 1);
+    if (!report.missing.empty()) {
+        std::string codes;
+        for (int code : report.missing)
+            codes += (codes.empty() ? "" : ", ") + std::to_string(code) + " '" + static_cast<char>(code) + "'";
+        std::fprintf(stderr, "mxfont: the font has no glyph for code%s %s; %s blank\n",
+                     report.missing.size() > 1 ? "s" : "", codes.c_str(),
+                     report.missing.size() > 1 ? "they are" : "it is");
+    }
     return 0;
 }
 

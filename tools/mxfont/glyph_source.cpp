@@ -227,18 +227,22 @@ bool FontSource::load(int size_px, GlyphSet& out, std::string& error,
         out.size_px = ppem(best);
     }
     for (int code = kFirstCode; code <= kLastCode; ++code) {
+        MonoGlyph g;
+        g.code = code;
         const FT_UInt index = FT_Get_Char_Index(face, static_cast<FT_ULong>(code));
-        if (index == 0) {
-            error = "the font has no glyph for code " + std::to_string(code) + " ('" +
-                    static_cast<char>(code) + "') in its " + charmap_name(face, h_->charmap) + " charmap";
-            return false;
+        if (index == 0) {  // left blank, and named in the report
+            out.missing.push_back(code);
+            out.glyphs.push_back(std::move(g));
+            continue;
         }
-        if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) != 0) {
+        // Some fonts' hinting fails on every glyph: they are rendered as
+        // their outlines are, and the report says so.
+        const FT_Int32 mono = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
+        if (!out.unhinted && FT_Load_Glyph(face, index, mono) != 0) out.unhinted = true;
+        if (out.unhinted && FT_Load_Glyph(face, index, mono | FT_LOAD_NO_HINTING) != 0) {
             error = "FreeType cannot render code " + std::to_string(code);
             return false;
         }
-        MonoGlyph g;
-        g.code = code;
         g.top = face->glyph->bitmap_top;
         g.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
         if (!copy_bitmap(face->glyph->bitmap, g)) {
@@ -247,6 +251,11 @@ bool FontSource::load(int size_px, GlyphSet& out, std::string& error,
         }
         out.glyphs.push_back(std::move(g));
         if (keep_going && !keep_going(out.glyphs.back())) return true;
+    }
+    if (out.missing.size() == static_cast<size_t>(kLastCode - kFirstCode + 1)) {
+        error = "the font has no glyph for any code from " + std::to_string(kFirstCode) + " to " +
+                std::to_string(kLastCode) + " in its " + charmap_name(face, h_->charmap) + " charmap";
+        return false;
     }
     return true;
 }

@@ -31,6 +31,8 @@ struct GlyphSet {
     std::string name;  // family and style
     int size_px = 0;   // the pixel size rendered, or the strike's (ppem)
     std::vector<MonoGlyph> glyphs;  // codes kFirstCode..kLastCode in order
+    std::vector<int> missing;       // codes the font has no glyph for: left blank
+    bool unhinted = false;          // rendered without hinting, which failed
 };
 
 // What a face of a font file is, for listing.
