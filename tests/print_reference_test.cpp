@@ -88,6 +88,58 @@ TEST_P(PrintReference, RandomFontsTextsAndSizesMatchTheStraightforwardWalk) {
     SDL_free_font(&font);
 }
 
+// Every placement of a solid glyph around the edges of a clip rectangle
+// smaller than the surface, at every pixel size, prepared and not, direct
+// and locked: each edge of the clip, a glyph's last row or column landing
+// on it exactly included, against the straightforward walk.
+TEST_P(PrintReference, EveryPlacementAroundTheClipEdges) {
+    SDL_Font font;
+    SDL_zero(&font);
+    SDL_init_font(&font, 3, 4, 1);
+    const SDL_Rect clip = {4, 5, 6, 7};  // columns 4..9, rows 5..11 of a 16 x 18 surface
+    for (bool prepared : {false, true}) {
+        if (prepared) SDL_prepare_font(&font);
+        for (int bits : {8, 16, 24, 32})
+            for (bool locked : {false, true})
+                for (int y = 0; y <= 13; ++y)
+                    for (int x = 0; x <= 11; ++x)
+                        for (int scale : {0, 2}) {
+                            SCOPED_TRACE(::testing::Message() << "at (" << x << ", " << y << "), " << bits << " bits"
+                                                              << (prepared ? ", prepared" : "") << (locked ? ", locked" : "")
+                                                              << (scale ? ", sized 2x" : ""));
+                            SurfacePtr s = make_surface(bits, 16, 18);
+                            SDL_Rect c = clip;
+                            SDL_SetClipRect(s.get(), &c);
+                            if (locked) s->flags |= SDL_ASYNCBLIT;
+                            Picture expected(16, 18);
+                            const int gw = scale ? 6 : 3, gh = scale ? 8 : 4;
+                            reference_print(expected, clip, &font, x, y, gw, gh, 0xFFFFFFFF, "A");
+                            if (scale) SDL_PrintTextSized(s.get(), &font, x, y, gw, gh, 0xFFFFFFFF, "A");
+                            else SDL_PrintText(s.get(), &font, x, y, 0xFFFFFFFF, "A");
+                            s->flags &= ~SDL_ASYNCBLIT;
+                            ASSERT_TRUE(SurfaceMatches(s.get(), expected));
+                        }
+    }
+    SDL_free_font(&font);
+}
+
+// SDL_SetPixel at every position on and around a clip rectangle smaller
+// than the surface: stored exactly inside it.
+TEST(PixelWriterClip, StoresExactlyInsideTheClipRectangle) {
+    for (int bits : {8, 16, 24, 32}) {
+        SurfacePtr s = make_surface(bits, 12, 10);
+        SDL_Rect clip = {3, 2, 5, 4};  // columns 3..7, rows 2..5
+        SDL_SetClipRect(s.get(), &clip);
+        Picture expected(12, 10);
+        for (int y = -1; y <= 10; ++y)
+            for (int x = -1; x <= 12; ++x) {
+                SDL_SetPixel(s.get(), x, y, 0xFFFFFFFF);
+                if (x >= 3 && x <= 7 && y >= 2 && y <= 5) expected.set(x, y, 0xFFFFFFFF);
+            }
+        EXPECT_TRUE(SurfaceMatches(s.get(), expected)) << bits << " bits";
+    }
+}
+
 TEST(Measuring, ClampsHugeExtents) {
     SDL_Font font;
     SDL_zero(&font);

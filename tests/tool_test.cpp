@@ -322,6 +322,13 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
                          "BITMAP\nF0\nF0\nF0\nF0\nF0\nF0\nENDCHAR\n");
     write_text(dir.file("noglyph.bdf"), no_printable);
     write_text(dir.file("junk.ttf"), "this is not a font");
+    // 65 bytes that declare a picture of 16384 x 16384.
+    write_bytes(dir.file("huge.png"),
+                {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
+                 0x52, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x40, 0x00, 0x08, 0x02, 0x00, 0x00, 0x00, 0x26,
+                 0xAA, 0x87, 0xD3, 0x00, 0x00, 0x00, 0x08, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x03, 0x00,
+                 0x00, 0x00, 0x00, 0x01, 0x48, 0x06, 0x89, 0xD2, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E,
+                 0x44, 0xAE, 0x42, 0x60, 0x82});
     {  // a picture of 16 x 8 cells of 7 x 6
         SurfacePtr grid = make_surface(32, 112, 48);
         std::string error;
@@ -364,6 +371,9 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
          "cannot open '" + dir.file("missing.mxf") + "': No such file or directory"},
         {"render " + dir.file("junk.ttf") + " " + dir.file("out.png") + " --text hi", 1,
          "'" + dir.file("junk.ttf") + "': not an mxfont font file"},
+        // Refused from its header: no picture of 7 x 6 cells needs it.
+        {"import " + dir.file("huge.png") + " " + out + " --cell 7x6", 1,
+         "'" + dir.file("huge.png") + "' is 16384x16384, more than the 42834 pixels it may have"},
         {"import " + dir.file("junk.ttf") + " " + out + " --cell 8x8", 1,
          "cannot read '" + dir.file("junk.ttf") + "' as a PNG: Not a PNG file"},
         // Wrong command lines.
@@ -391,13 +401,20 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
         {"import " + dir.file("grid.png") + " " + out + " --cell 7x6 --first 0x01", 2,
          "16x8 cells from code 1 go past code 127"},
         {"render " + dir.file("x.mxf") + " " + dir.file("out.png"), 2, "render needs --text"},
+        // An output that is the input, by any path: refused before anything is read.
+        {"import " + dir.file("grid.png") + " " + dir.file("./grid.png") + " --cell 7x6", 2,
+         "the output '" + dir.file("./grid.png") + "' is the input '" + dir.file("grid.png") +
+             "'; choose another output file"},
+        {"convert " + dir.file("junk.ttf") + " " + dir.file("junk.ttf"), 2,
+         "the output '" + dir.file("junk.ttf") + "' is the input '" + dir.file("junk.ttf") +
+             "'; choose another output file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         const ToolRun r = run_tool(c.args, dir);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, "mxfont: " + c.message + "\n");
-        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"grid.png", "junk.ttf", "noglyph.bdf"}));
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"grid.png", "huge.png", "junk.ttf", "noglyph.bdf"}));
     }
 }
 

@@ -73,6 +73,16 @@ int usage_error(const std::string& message) {
     return kUsage;
 }
 
+std::string output_is_input(const std::string& input, const std::string& output) {
+    struct stat in, out;
+    if (stat(input.c_str(), &in) != 0 || stat(output.c_str(), &out) != 0) return "";
+    if (in.st_dev != out.st_dev || in.st_ino != out.st_ino) return "";
+    // Devices and pipes (/dev/stdin and /dev/stdout may be one terminal)
+    // are streams, not files to destroy.
+    if (!S_ISREG(in.st_mode)) return "";
+    return "the output '" + output + "' is the input '" + input + "'; choose another output file";
+}
+
 bool is_stdout(const std::string& path) {
     struct stat out, file;
     return fstat(STDOUT_FILENO, &out) == 0 && stat(path.c_str(), &file) == 0 && out.st_dev == file.st_dev &&

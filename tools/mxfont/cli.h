@@ -34,6 +34,11 @@ int fail(const std::string& message);
 // Writes "mxfont: MESSAGE" to stderr and returns kUsage.
 int usage_error(const std::string& message);
 
+// For a command's INPUT OUTPUT arguments: a message when OUTPUT names the
+// same file as INPUT, through any path or link (saving would destroy the
+// input), else "".
+std::string output_is_input(const std::string& input, const std::string& output);
+
 // Whether `path` names the file that standard output goes to: a report of
 // what was written then stays off it, so that the output can be piped.
 bool is_stdout(const std::string& path);

@@ -6,12 +6,16 @@
 // exactly the size `mxfont sheet` makes for the cell is read as such a
 // sheet: labels and grid lines are skipped, so a sheet imports back to the
 // font it shows.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <unordered_map>
+#include <vector>
 
 #include "cli.h"
 #include "commands.h"
 #include "font/save_file.h"
+#include "import_picture.h"
 #include "png_file.h"
 #include "sheet_layout.h"
 
@@ -19,76 +23,128 @@ namespace mxfont {
 
 namespace {
 
+// The colour most pixels have; of several as common, the one that reaches
+// that count first in reading order. Counted in a table while the colours
+// are few, as in any drawn picture. A picture of very many colours is
+// sorted instead, so that memory stays at twice the picture's; of colours
+// as common there, the lowest value is taken.
 uint32_t commonest(const std::vector<uint32_t>& pixels) {
+    constexpr size_t kFewColours = 4096;
     std::unordered_map<uint32_t, size_t> counts;
     uint32_t best = 0;
     size_t best_count = 0;
-    for (uint32_t p : pixels)
+    for (uint32_t p : pixels) {
         if (++counts[p] > best_count) best = p, best_count = counts[p];
+        if (counts.size() > kFewColours) break;
+    }
+    if (counts.size() <= kFewColours) return best;
+    std::vector<uint32_t> sorted(pixels);
+    std::sort(sorted.begin(), sorted.end());
+    best_count = 0;
+    for (size_t i = 0, j; i < sorted.size(); i = j) {
+        for (j = i; j < sorted.size() && sorted[j] == sorted[i]; ++j) {
+        }
+        if (j - i > best_count) best = sorted[i], best_count = j - i;
+    }
     return best;
 }
 
 }  // namespace
+
+int import_picture(const char* path, const ImportOptions& options, SDL_Font* font, ImportReport& report,
+                   std::string& error) {
+    const int cw = options.cell_w, ch = options.cell_h;
+    int cols = options.grid ? options.cols : 16, rows = options.grid ? options.rows : 8;
+    int first = options.first_given ? options.first : 0;
+    int w = 0, h = 0;
+    // What the picture is, from its declared size: a sheet, or a grid of
+    // cells. It is decoded only if it is no larger than twice what any
+    // picture of this cell needs (a sheet, or a grid of all 128 codes), so
+    // that memory follows the font, not what a file declares.
+    if (!png_size(path, w, h, error)) return kFailure;
+    const SheetLayout sheet(cw, ch);
+    const bool plain = !options.grid && !options.first_given;
+    const bool is_sheet = plain && w == sheet.width() && h == sheet.height();
+    if (!is_sheet && plain && w == 16 * cw && h == 6 * ch) rows = 6, first = 32;  // printable codes only
+    if (!is_sheet && first + cols * rows > 128) {
+        error = std::to_string(cols) + "x" + std::to_string(rows) + " cells from code " + std::to_string(first) +
+                " go past code 127";
+        return kUsage;
+    }
+    if (!is_sheet && (static_cast<long long>(cols) * cw > w || static_cast<long long>(rows) * ch > h)) {
+        error = "'" + std::string(path) + "' is " + std::to_string(w) + "x" + std::to_string(h) + ", smaller than " +
+                std::to_string(cols) + "x" + std::to_string(rows) + " cells of " + std::to_string(cw) + "x" +
+                std::to_string(ch);
+        return kFailure;
+    }
+    const uint64_t largest = std::max(static_cast<uint64_t>(sheet.width()) * sheet.height(),
+                                      uint64_t{128} * static_cast<uint64_t>(cw) * static_cast<uint64_t>(ch));
+    std::vector<uint32_t> pixels;
+    if (!read_png(path, w, h, pixels, error, 2 * largest)) return kFailure;
+    const uint32_t background = commonest(pixels);
+    auto lit = [&](int x, int y) { return pixels[static_cast<size_t>(y) * w + x] != background; };
+
+    SDL_init_font(font, cw, ch, 0);
+    if (is_sheet) {
+        for (int code = 0; code < 128; ++code)
+            for (int x = 0; x < cw; ++x)
+                for (int y = 0; y < ch; ++y) font->glyphs[code][x][y] = lit(sheet.glyph_x(code) + x, sheet.glyph_y(code) + y);
+    } else {
+        for (int k = 0; k < cols * rows; ++k)
+            for (int x = 0; x < cw; ++x)
+                for (int y = 0; y < ch; ++y)
+                    font->glyphs[first + k][x][y] = lit((k % cols) * cw + x, (k / cols) * ch + y);
+    }
+    int inked = 0;
+    for (int code = 0; code < 128; ++code) {
+        bool any = false;
+        for (int x = 0; x < cw && !any; ++x)
+            for (int y = 0; y < ch && !any; ++y) any = font->glyphs[code][x][y] != 0;
+        inked += any;
+    }
+    if (inked == 0) {
+        SDL_free_font(font);
+        error = "no cell of '" + std::string(path) + "' differs from its background";
+        return kFailure;
+    }
+    report = ImportReport{is_sheet, cols, rows, first, inked};
+    return 0;
+}
 
 int import_command(int argc, char** argv) {
     Args args = parse_args(argc, argv, {"--cell", "--grid", "--first"}, {});
     if (args.help) return std::fputs(usage_of("import").c_str(), stdout), 0;
     if (!args.error.empty()) return usage_error(args.error);
     if (args.positional.size() != 2) return usage_error("import takes a picture and an output file (see --help)");
-    int cw = 0, ch = 0, cols = 16, rows = 8, first = 0;
+    const std::string overwrite = output_is_input(args.positional[0], args.positional[1]);
+    if (!overwrite.empty()) return usage_error(overwrite);
+    ImportOptions options;
     const std::string* cell = args.get("--cell");
     if (cell == nullptr) return usage_error("import needs --cell");
-    if (!parse_size(*cell, 250, cw, ch)) return usage_error("--cell takes WxH, each from 1 to 250, not '" + *cell + "'");
+    if (!parse_size(*cell, 250, options.cell_w, options.cell_h))
+        return usage_error("--cell takes WxH, each from 1 to 250, not '" + *cell + "'");
     const std::string* grid = args.get("--grid");
-    if (grid && !parse_size(*grid, 128, cols, rows))
+    options.grid = grid != nullptr;
+    if (grid && !parse_size(*grid, 128, options.cols, options.rows))
         return usage_error("--grid takes COLSxROWS, each from 1 to 128, not '" + *grid + "'");
     const std::string* first_code = args.get("--first");
-    if (first_code && !parse_glyph(*first_code, first))
+    options.first_given = first_code != nullptr;
+    if (first_code && !parse_glyph(*first_code, options.first))
         return usage_error("--first takes one character or a code from 0x00 to 0x7F, not '" + *first_code + "'");
 
-    const std::string& in = args.positional[0];
-    int w = 0, h = 0;
-    std::vector<uint32_t> pixels;
-    std::string error;
-    if (!read_png(in.c_str(), w, h, pixels, error)) return fail(error);
-    const uint32_t background = commonest(pixels);
-    auto lit = [&](int x, int y) { return pixels[static_cast<size_t>(y) * w + x] != background; };
-
     FontHolder f;
-    SDL_init_font(&f.font, cw, ch, 0);
-    const SheetLayout sheet(cw, ch);
-    const bool is_sheet = !grid && !first_code && w == sheet.width() && h == sheet.height();
-    if (is_sheet) {
-        for (int code = 0; code < 128; ++code)
-            for (int x = 0; x < cw; ++x)
-                for (int y = 0; y < ch; ++y) f.font.glyphs[code][x][y] = lit(sheet.glyph_x(code) + x, sheet.glyph_y(code) + y);
-    } else {
-        if (!grid && !first_code && w == 16 * cw && h == 6 * ch) rows = 6, first = 32;  // printable codes only
-        if (static_cast<long long>(cols) * cw > w || static_cast<long long>(rows) * ch > h)
-            return fail("'" + in + "' is " + std::to_string(w) + "x" + std::to_string(h) + ", smaller than " +
-                        std::to_string(cols) + "x" + std::to_string(rows) + " cells of " + std::to_string(cw) + "x" +
-                        std::to_string(ch));
-        if (first + cols * rows > 128)
-            return usage_error(std::to_string(cols) + "x" + std::to_string(rows) + " cells from code " +
-                               std::to_string(first) + " go past code 127");
-        for (int k = 0; k < cols * rows; ++k)
-            for (int x = 0; x < cw; ++x)
-                for (int y = 0; y < ch; ++y)
-                    f.font.glyphs[first + k][x][y] = lit((k % cols) * cw + x, (k / cols) * ch + y);
-    }
-    int inked = 0;
-    for (int code = 0; code < 128; ++code) {
-        bool any = false;
-        for (int x = 0; x < cw && !any; ++x)
-            for (int y = 0; y < ch && !any; ++y) any = f.font.glyphs[code][x][y] != 0;
-        inked += any;
-    }
-    if (inked == 0) return fail("no cell of '" + in + "' differs from its background");
+    ImportReport report;
+    std::string error;
+    const int status = import_picture(args.positional[0].c_str(), options, &f.font, report, error);
+    if (status == kUsage) return usage_error(error);
+    if (status != 0) return fail(error);
     if (!save_font(&f.font, args.positional[1].c_str())) return fail(SDL_GetError());
     if (!is_stdout(args.positional[1]))
-        std::printf("%s: %dx%d cells, %d glyphs with ink, from %s\n", args.positional[1].c_str(), cw, ch, inked,
-                    is_sheet ? "an mxfont sheet" : (std::to_string(cols) + "x" + std::to_string(rows) + " cells from code " +
-                                                    std::to_string(first)).c_str());
+        std::printf("%s: %dx%d cells, %d glyphs with ink, from %s\n", args.positional[1].c_str(), options.cell_w,
+                    options.cell_h, report.inked,
+                    report.is_sheet ? "an mxfont sheet"
+                                    : (std::to_string(report.cols) + "x" + std::to_string(report.rows) +
+                                       " cells from code " + std::to_string(report.first)).c_str());
     return 0;
 }
 

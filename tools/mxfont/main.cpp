@@ -2,6 +2,7 @@
 // preview and export them.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "cli.h"
@@ -38,6 +39,12 @@ int main(int argc, char** argv) {
         return std::fputs(usage.c_str(), stdout), 0;
     }
     for (const Command& c : kCommands)
-        if (std::strcmp(command, c.name) == 0) return c.run(argc - 2, argv + 2);
+        if (std::strcmp(command, c.name) == 0) {
+            try {
+                return c.run(argc - 2, argv + 2);
+            } catch (const std::bad_alloc&) {
+                return mxfont::fail(std::string(command) + ": out of memory");
+            }
+        }
     return mxfont::usage_error(std::string("unknown command '") + command + "' (see mxfont --help)");
 }

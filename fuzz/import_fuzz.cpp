@@ -1,0 +1,38 @@
+// Any bytes as a picture for mxfont import: libpng may refuse them, and our
+// code around it must neither crash nor leak, nor take memory that the
+// picture merely declares; what it makes is a font of the cell's size
+// whose cells are 0 or 1, with ink.
+#include <cstdint>
+#include <string>
+
+#include "cli.h"
+#include "fuzz_file.h"
+#include "import_picture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static ScratchFile input("import");
+    if (size < 3) return 0;
+    // The first three bytes choose the cell and the grid, the rest is the picture.
+    mxfont::ImportOptions options;
+    options.cell_w = 1 + data[0] % 40;
+    options.cell_h = 1 + data[1] % 40;
+    if (data[2] & 1) options.grid = true, options.cols = 1 + (data[2] >> 1) % 16, options.rows = 1 + (data[2] >> 5);
+    if (data[2] & 0x80) options.first_given = true, options.first = data[2] & 0x7F;
+    input.write(data + 3, size - 3);
+    SDL_Font font;
+    SDL_zero(&font);
+    mxfont::ImportReport report;
+    std::string error;
+    const int status = mxfont::import_picture(input.path(), options, &font, report, error);
+    if (status == 0) {
+        if (font.width != options.cell_w || font.height != options.cell_h || report.inked < 1) __builtin_trap();
+        for (int32_t** glyph : font.glyphs)
+            for (int x = 0; x < font.width; ++x)
+                for (int y = 0; y < font.height; ++y)
+                    if (glyph[x][y] != 0 && glyph[x][y] != 1) __builtin_trap();
+    } else if (error.empty() || (status != mxfont::kFailure && status != mxfont::kUsage)) {
+        __builtin_trap();  // every failure says why
+    }
+    SDL_free_font(&font);
+    return 0;
+}
