@@ -17,6 +17,7 @@
 #include "draw/draw.h"
 #include "draw/format_text.h"
 #include "draw/row_stores.h"
+#include "draw/simd_level.h"
 #include "draw/text_layout.h"
 
 namespace {
@@ -75,8 +76,14 @@ struct DirectWriter {
     ClipBox box;
     Uint32 pixel;
 
+    bool vector_rows;  // the level stores rows with vector stores
+
     DirectWriter(SDL_Surface* s, Uint32 p)
-        : pixels(static_cast<Uint8*>(s->pixels)), pitch(s->pitch), box(clip_box(s)), pixel(p) {}
+        : pixels(static_cast<Uint8*>(s->pixels)),
+          pitch(s->pitch),
+          box(clip_box(s)),
+          pixel(p),
+          vector_rows(mxfont::drawing_forms().row_masks_for != nullptr) {}
 
     void operator()(const PlacedGlyph& g) const {
         if (g.x < box.x0 || g.y < box.y0 || g.x + g.right >= box.x1 || g.y + g.bottom >= box.y1) {
@@ -87,10 +94,18 @@ struct DirectWriter {
         }
         // Wholly inside the clip rectangle: no bounds tests per pixel.
         Uint8* origin = pixels + g.y * pitch + g.x * Bpp;
+        if (g.form == InkForm::rows) {
 #if defined(__x86_64__) || defined(__i386__)
-        if (g.form == InkForm::rows)  // only the AVX-512 level lays glyphs out so
-            return mxfont::store_rows<Bpp>(origin, pitch, g.rows, g.top, g.bottom, g.right, pixel);
+            if (vector_rows) return mxfont::store_rows<Bpp>(origin, pitch, g.rows, g.top, g.bottom, g.right, pixel);
 #endif
+            // Row by row, each row's pixels left to right: the stores go in
+            // address order, as the least a drawing of these pixels can do.
+            Uint8* row = origin + g.top * pitch;
+            for (int32_t y = g.top; y <= g.bottom; ++y, row += pitch)
+                for (uint32_t m = g.rows[y]; m != 0; m &= m - 1)
+                    store<Bpp>(row + static_cast<ptrdiff_t>(__builtin_ctz(m)) * Bpp, pixel);
+            return;
+        }
         if (g.form == InkForm::columns) {
             for (uint32_t c = 0; c < g.count; ++c) {
                 Uint8* column = origin + c * Bpp;

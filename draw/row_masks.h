@@ -1,11 +1,11 @@
 // Internal: a glyph's rows as bit masks of drawn columns, for glyphs of at
 // most 32 columns and 64 rows.
 //
-// With row masks, printing stores a whole glyph row with one to four masked
-// vector stores instead of one store per pixel, and has no loop whose
-// length depends on the pixels. It needs AVX-512 (F, BW and VL) and BMI2,
-// so only the AVX-512 level of simd_level.h prints this way; the other
-// levels print from column masks.
+// With row masks and AVX-512 (F, BW and VL) and BMI2, printing stores a
+// whole glyph row with one to four masked vector stores instead of one
+// store per pixel. At that level they are made on every call; at the
+// others only a prepared font has them, drawn pixel by pixel in address
+// order, and unprepared text is printed from column masks.
 #ifndef MXFONT_DRAW_ROW_MASKS_H
 #define MXFONT_DRAW_ROW_MASKS_H
 

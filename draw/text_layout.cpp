@@ -25,6 +25,13 @@ std::vector<int32_t> span_starts(int32_t cells, int32_t drawn) {
 
 namespace {
 
+// A prepared form of the font's size that has row masks: they are drawn at
+// every level, in address order.
+bool prepared_rows(const SDL_Font* font) {
+    const SDL_PreparedFont* p = font->prepared;
+    return p != nullptr && p->has_rows && p->width == font->width && p->height == font->height;
+}
+
 InkForm form_for(const SDL_Font* font, int glyph_w, int glyph_h, bool rows) {
     if (glyph_w != font->width || glyph_h != font->height || font->height > 64) return InkForm::rects;
     return rows && font->width <= kRowMaskColumns ? InkForm::rows : InkForm::columns;
@@ -38,7 +45,7 @@ TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want
 TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows, const DrawingForms& forms)
     : font_(font),
       drawable_(font->width > 0 && font->height > 0 && glyph_w > 0 && glyph_h > 0),
-      form_(form_for(font, glyph_w, glyph_h, want_rows && forms.row_masks_for != nullptr)) {
+      form_(form_for(font, glyph_w, glyph_h, want_rows && (forms.row_masks_for != nullptr || prepared_rows(font)))) {
     if (!drawable_) return;
     // A prepared font is used only as it was prepared: a size changed by
     // hand since then would not match its masks.
@@ -47,7 +54,9 @@ TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want
         (form_ == InkForm::rects || (form_ == InkForm::columns ? p->has_columns : p->has_rows)))
         prepared_ = p;
     if (form_ == InkForm::rows) {
-        row_masks_fn_ = forms.row_masks_for(font->height);
+        // Row masks are made per call only where the level has a vector
+        // form for them; otherwise this form is taken for prepared fonts only.
+        if (prepared_ == nullptr) row_masks_fn_ = forms.row_masks_for(font->height);
         return;
     }
     column_masks_fn_ = forms.column_masks;

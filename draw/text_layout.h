@@ -5,7 +5,8 @@
 // by SDL_prepare_font):
 // - at the font's own size, with glyphs of at most 64 rows, one bit mask of
 //   drawn rows per column, or, when the caller asks for it and glyphs have
-//   at most 32 columns, one bit mask of drawn columns per row;
+//   at most 32 columns, one bit mask of drawn columns per row (made per
+//   call at the AVX-512 level, taken from a prepared font at any level);
 // - otherwise (scaled, or taller glyphs), rectangles of glyph-local pixels:
 //   each vertical run of drawn cells in a font column becomes the block of
 //   drawn columns and rows that show it. Drawn column j shows font column
