@@ -14,6 +14,28 @@ namespace mxfont {
 
 void release_prepared(SDL_PreparedFont* prepared) { delete prepared; }
 
+std::shared_ptr<const PixelOffsets> pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch,
+                                                  int bytes_per_pixel) {
+    std::shared_ptr<const PixelOffsets> kept = std::atomic_load(&prepared.offsets);
+    if (kept != nullptr && kept->pitch == pitch && kept->bytes_per_pixel == bytes_per_pixel) return kept;
+    auto made = std::make_shared<PixelOffsets>();
+    made->pitch = pitch, made->bytes_per_pixel = bytes_per_pixel;
+    size_t cells = 0;
+    for (uint32_t row : prepared.rows) cells += static_cast<size_t>(__builtin_popcount(row));
+    made->at.reserve(cells);
+    for (int c = 0; c < 128; ++c) {
+        made->first[c] = static_cast<uint32_t>(made->at.size());
+        const GlyphInk& ink = prepared.row_ink[c];
+        for (uint32_t y = 0; y < ink.count; ++y)
+            for (uint32_t m = prepared.rows[ink.first + y]; m != 0; m &= m - 1)
+                made->at.push_back(static_cast<int32_t>(y * pitch + __builtin_ctz(m) * bytes_per_pixel));
+    }
+    made->first[128] = static_cast<uint32_t>(made->at.size());
+    std::shared_ptr<const PixelOffsets> result = std::move(made);
+    std::atomic_store(&prepared.offsets, result);
+    return result;
+}
+
 namespace {
 
 std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {

@@ -3,7 +3,9 @@
 #ifndef MXFONT_DRAW_PREPARED_FONT_H
 #define MXFONT_DRAW_PREPARED_FONT_H
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "draw/column_masks.h"
@@ -37,6 +39,24 @@ struct ColumnRun {
     int32_t x, y0, y1;
 };
 
+// The drawn pixels of every glyph as byte offsets from the glyph's
+// top-left pixel, in address order, for surfaces of one pitch and pixel
+// size: drawing a glyph is then the least work there is, one store per
+// offset. Those of glyph c are at[first[c] .. first[c + 1]).
+struct PixelOffsets {
+    ptrdiff_t pitch;
+    int bytes_per_pixel;
+    std::vector<int32_t> at;
+    uint32_t first[129];
+};
+
+// The offsets for the surface layout, from the prepared font's row masks
+// (which it must have). Made on the first use for a layout and kept for the
+// last layout used; the font holds them through an atomic pointer, so that
+// drawing one prepared font from several threads at once stays safe.
+std::shared_ptr<const PixelOffsets> pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch,
+                                                  int bytes_per_pixel);
+
 }  // namespace mxfont
 
 struct SDL_PreparedFont {
@@ -54,6 +74,9 @@ struct SDL_PreparedFont {
     // of glyph c are runs[run_first[c] .. run_first[c + 1]).
     std::vector<mxfont::ColumnRun> runs;
     uint32_t run_first[129] = {};
+    // The row masks' pixels as offsets for the last surface layout drawn on;
+    // read and replaced with std::atomic_load and std::atomic_store only.
+    mutable std::shared_ptr<const mxfont::PixelOffsets> offsets;
 };
 
 #endif

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <memory>
 
 #include "draw/arguments.h"
 #include "draw/cell_runs.h"
@@ -77,13 +78,18 @@ struct DirectWriter {
     Uint32 pixel;
 
     bool vector_rows;  // the level stores rows with vector stores
+    // A prepared font's pixels as offsets for this surface, when the walk
+    // hands on its row masks.
+    std::shared_ptr<const mxfont::PixelOffsets> offsets;
 
-    DirectWriter(SDL_Surface* s, Uint32 p)
+    DirectWriter(SDL_Surface* s, Uint32 p, const SDL_PreparedFont* prepared_rows)
         : pixels(static_cast<Uint8*>(s->pixels)),
           pitch(s->pitch),
           box(clip_box(s)),
           pixel(p),
-          vector_rows(mxfont::drawing_forms().row_masks_for != nullptr) {}
+          vector_rows(mxfont::drawing_forms().row_masks_for != nullptr) {
+        if (prepared_rows != nullptr && !vector_rows) offsets = mxfont::pixel_offsets(*prepared_rows, pitch, Bpp);
+    }
 
     void operator()(const PlacedGlyph& g) const {
         if (g.x < box.x0 || g.y < box.y0 || g.x + g.right >= box.x1 || g.y + g.bottom >= box.y1) {
@@ -98,8 +104,14 @@ struct DirectWriter {
 #if defined(__x86_64__) || defined(__i386__)
             if (vector_rows) return mxfont::store_rows<Bpp>(origin, pitch, g.rows, g.top, g.bottom, g.right, pixel);
 #endif
+            if (offsets != nullptr) {  // one store per pixel, in address order
+                const int32_t* at = offsets->at.data();
+                for (uint32_t i = offsets->first[g.code], end = offsets->first[g.code + 1]; i < end; ++i)
+                    store<Bpp>(origin + at[i], pixel);
+                return;
+            }
             // Row by row, each row's pixels left to right: the stores go in
-            // address order, as the least a drawing of these pixels can do.
+            // address order.
             Uint8* row = origin + g.top * pitch;
             for (int32_t y = g.top; y <= g.bottom; ++y, row += pitch)
                 for (uint32_t m = g.rows[y]; m != 0; m &= m - 1)
@@ -147,10 +159,10 @@ void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint
     mxfont::TextLayout layout(font, w, h, direct);
     if (direct) {
         switch (bpp) {
-        case 1: return layout.walk(buffer.text, x, y, DirectWriter<1>(surface, color));
-        case 2: return layout.walk(buffer.text, x, y, DirectWriter<2>(surface, color));
-        case 3: return layout.walk(buffer.text, x, y, DirectWriter<3>(surface, color));
-        case 4: return layout.walk(buffer.text, x, y, DirectWriter<4>(surface, color));
+        case 1: return layout.walk(buffer.text, x, y, DirectWriter<1>(surface, color, layout.prepared_rows()));
+        case 2: return layout.walk(buffer.text, x, y, DirectWriter<2>(surface, color, layout.prepared_rows()));
+        case 3: return layout.walk(buffer.text, x, y, DirectWriter<3>(surface, color, layout.prepared_rows()));
+        case 4: return layout.walk(buffer.text, x, y, DirectWriter<4>(surface, color, layout.prepared_rows()));
         default: break;
         }
     }

@@ -27,7 +27,7 @@ namespace {
 
 // A prepared form of the font's size that has row masks: they are drawn at
 // every level, in address order.
-bool prepared_rows(const SDL_Font* font) {
+bool has_prepared_rows(const SDL_Font* font) {
     const SDL_PreparedFont* p = font->prepared;
     return p != nullptr && p->has_rows && p->width == font->width && p->height == font->height;
 }
@@ -45,7 +45,7 @@ TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want
 TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows, const DrawingForms& forms)
     : font_(font),
       drawable_(font->width > 0 && font->height > 0 && glyph_w > 0 && glyph_h > 0),
-      form_(form_for(font, glyph_w, glyph_h, want_rows && (forms.row_masks_for != nullptr || prepared_rows(font)))) {
+      form_(form_for(font, glyph_w, glyph_h, want_rows && (forms.row_masks_for != nullptr || has_prepared_rows(font)))) {
     if (!drawable_) return;
     // A prepared font is used only as it was prepared: a size changed by
     // hand since then would not match its masks.

@@ -48,6 +48,7 @@ enum class InkForm : uint8_t { columns, rows, rects };
 struct PlacedGlyph {
     int64_t x, y;
     InkForm form;
+    uint8_t code;
     const uint64_t* columns;
     const uint32_t* rows;
     const InkRect* rects;
@@ -111,6 +112,9 @@ public:
     template <class Sink>
     void walk(const char* text, int x, int y, Sink&& sink);
 
+    // The prepared font whose row masks the walk hands on, if it does.
+    const SDL_PreparedFont* prepared_rows() const { return form_ == InkForm::rows ? prepared_ : nullptr; }
+
 private:
     TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows, const DrawingForms& forms);
 
@@ -163,7 +167,7 @@ void TextLayout::walk(const char* text, int x, int y, Sink&& sink) {
         if (*p >= 128) continue;  // no glyph: nothing drawn, the pen stays
         const GlyphInk& g = ink(*p);
         if (g.right >= 0) {
-            sink(PlacedGlyph{pen_x, pen_y, form_, form_ == InkForm::columns ? columns_at(g.first) : nullptr,
+            sink(PlacedGlyph{pen_x, pen_y, form_, *p, form_ == InkForm::columns ? columns_at(g.first) : nullptr,
                              form_ == InkForm::rows ? rows_at(g.first) : nullptr,
                              form_ == InkForm::rects ? &rects_[g.first] : nullptr, g.count, g.top, g.right,
                              g.bottom});

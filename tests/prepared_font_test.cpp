@@ -2,6 +2,10 @@
 // that gives the font new cells, used only while it matches the font.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <thread>
+
 #include "draw/draw.h"
 #include "tests/temp_dir.h"
 #include "tests/surface_check.h"
@@ -16,6 +20,14 @@ std::vector<Uint32> drawn(SDL_Font* font) {
     std::vector<Uint32> pixels;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 64; ++x) pixels.push_back(pixel_at(s.get(), x, y));
+    return pixels;
+}
+
+// Every pixel of the surface, row by row.
+std::vector<Uint32> pixels_of(SDL_Surface* s) {
+    std::vector<Uint32> pixels;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) pixels.push_back(pixel_at(s, x, y));
     return pixels;
 }
 
@@ -106,4 +118,38 @@ TEST(PreparedFont, AFormOfAnotherSizeIsNotUsed) {
     SDL_free_font(&font);
     fresh.height = 6;
     SDL_free_font(&fresh);
+}
+
+// One prepared font printed from two threads at once, on surfaces of
+// different pitches (each print may replace the offsets the other uses):
+// every print gives the pixels of the unprepared font.
+TEST(PreparedFont, TwoThreadsPrintOneFontOnSurfacesOfTwoLayouts) {
+    SDL_Font font, plain;
+    SDL_zero(&font), SDL_zero(&plain);
+    for (SDL_Font* f : {&font, &plain}) {
+        SDL_init_font(f, 6, 7, 0);
+        for (int c = 0; c < 128; ++c)
+            for (int x = 0; x < 6; ++x)
+                for (int y = 0; y < 7; ++y) f->glyphs[c][x][y] = (c * 7 + x * 3 + y) % 5 == 0;
+    }
+    SDL_prepare_font(&font);
+    const char* text = "mixed\nglyphs 0123";
+    auto expected = [&](int w) {
+        SurfacePtr s = make_surface(32, w, 20);
+        SDL_PrintText(s.get(), &plain, 1, 1, 7, "%s", text);
+        return pixels_of(s.get());
+    };
+    const std::vector<Uint32> narrow = expected(70), wide = expected(90);
+    std::atomic<int> wrong{0};
+    auto run = [&](int w, const std::vector<Uint32>& want) {
+        for (int i = 0; i < 300; ++i) {
+            SurfacePtr s = make_surface(32, w, 20);
+            SDL_PrintText(s.get(), &font, 1, 1, 7, "%s", text);
+            if (pixels_of(s.get()) != want) ++wrong;
+        }
+    };
+    std::thread a(run, 70, std::cref(narrow)), b(run, 90, std::cref(wide));
+    a.join(), b.join();
+    EXPECT_EQ(wrong.load(), 0);
+    SDL_free_font(&font), SDL_free_font(&plain);
 }
