@@ -347,15 +347,19 @@ void register_case(const std::string& name, int bits, const PrintCase& c, const 
 }
 
 // The floor of a case: its pixels stored from lists of offsets, or, for
-// scaled text, as horizontal runs.
-void register_floor(const std::string& name, int bits, const PrintCase& c) {
+// scaled text, as horizontal runs. The least work is storing them in
+// address order, row by row and left to right; the same offsets in the
+// order a column-by-column walk finds them (column_order) show what the
+// order alone costs.
+void register_floor(const std::string& name, int bits, const PrintCase& c, bool column_order = false) {
     benchmark::RegisterBenchmark(with_bits(name, bits).c_str(), [=](benchmark::State& state) {
         SDL_Surface* s = surface_for(c, bits);
         std::vector<std::unique_ptr<FloorList>> lists;
         std::vector<std::unique_ptr<RunFloor>> runs;
         size_t pixels = 0;
         for (const auto& calls : c.texts) {
-            const auto offsets = pixel_offsets(s, calls, c.glyph_w, c.glyph_h);
+            auto offsets = pixel_offsets(s, calls, c.glyph_w, c.glyph_h);
+            if (!column_order) std::sort(offsets.begin(), offsets.end());
             pixels += offsets.size();
             if (c.scaled()) runs.push_back(std::make_unique<RunFloor>(s, offsets));
             else lists.push_back(std::make_unique<FloorList>(s, offsets));
@@ -379,6 +383,7 @@ void register_print(const std::string& name, int bits, PrintCase c) {
     c.prepared = true;
     register_case(name + "_prepared", bits, c, with_bits(floor, bits));
     register_floor(floor, bits, c);
+    if (!c.scaled()) register_floor(floor + "_column_order", bits, c, true);
 }
 
 // A HUD: 100 calls of about ten characters, a fifth through "%s %4d".
