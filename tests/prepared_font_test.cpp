@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -140,15 +141,18 @@ TEST(PreparedFont, TwoThreadsPrintOneFontOnSurfacesOfTwoLayouts) {
         return pixels_of(s.get());
     };
     const std::vector<Uint32> narrow = expected(70), wide = expected(90);
+    // The surfaces are made here: the threads call nothing of SDL's, whose
+    // own per-thread state (SDL2's) is never freed for threads it did not start.
+    SurfacePtr narrow_surface = make_surface(32, 70, 20), wide_surface = make_surface(32, 90, 20);
     std::atomic<int> wrong{0};
-    auto run = [&](int w, const std::vector<Uint32>& want) {
+    auto run = [&](SDL_Surface* s, const std::vector<Uint32>& want) {
         for (int i = 0; i < 300; ++i) {
-            SurfacePtr s = make_surface(32, w, 20);
-            SDL_PrintText(s.get(), &font, 1, 1, 7, "%s", text);
-            if (pixels_of(s.get()) != want) ++wrong;
+            std::memset(s->pixels, 0, static_cast<size_t>(s->pitch) * s->h);
+            SDL_PrintText(s, &font, 1, 1, 7, "%s", text);
+            if (pixels_of(s) != want) ++wrong;
         }
     };
-    std::thread a(run, 70, std::cref(narrow)), b(run, 90, std::cref(wide));
+    std::thread a(run, narrow_surface.get(), std::cref(narrow)), b(run, wide_surface.get(), std::cref(wide));
     a.join(), b.join();
     EXPECT_EQ(wrong.load(), 0);
     SDL_free_font(&font), SDL_free_font(&plain);
