@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "draw/draw.h"
+#include "draw/prepared_font.h"
 #include "draw/simd_level.h"
 #include "table_reporter.h"
 
@@ -631,7 +633,39 @@ void register_reads(const std::string& big_path) {
     }
 }
 
+// A frame as a game draws it: the whole 640 x 480 screen filled, then the
+// message printed (prepared and not), against the fill and the floor's
+// stores of the same pixels.
 void register_frame() {
+    const std::vector<size_t> message = pixel_offsets(shared_surface(640, 480, 32), std::string(kMessage),
+                                                      g_font.width, g_font.height);
+    benchmark::RegisterBenchmark("frame_prepared/32", [](benchmark::State& state) {
+        SDL_Surface* s = shared_surface(640, 480, 32);
+        for (auto _ : state) {
+            SDL_FillRect(s, nullptr, 0);
+            SDL_PrintText(s, &g_prepared, 0, 0, 0x123456, "%s", kMessage);
+            benchmark::ClobberMemory();
+        }
+        state.SetLabel("fill_and_floor/32");
+    });
+    benchmark::RegisterBenchmark("frame/32", [](benchmark::State& state) {
+        SDL_Surface* s = shared_surface(640, 480, 32);
+        for (auto _ : state) {
+            SDL_FillRect(s, nullptr, 0);
+            SDL_PrintText(s, &g_font, 0, 0, 0x123456, "%s", kMessage);
+            benchmark::ClobberMemory();
+        }
+        state.SetLabel("fill_and_floor/32");
+    });
+    benchmark::RegisterBenchmark("fill_and_floor/32", [message](benchmark::State& state) {
+        SDL_Surface* s = shared_surface(640, 480, 32);
+        const FloorList floor(s, message);
+        for (auto _ : state) {
+            SDL_FillRect(s, nullptr, 0);
+            floor.store(s, 0x123456);
+            benchmark::ClobberMemory();
+        }
+    });
     benchmark::RegisterBenchmark("demo_frame/32", [](benchmark::State& state) {
         SDL_Surface* s = shared_surface(640, 480, 32);
         for (auto _ : state) {
@@ -652,6 +686,40 @@ void register_frame() {
             benchmark::ClobberMemory();
         }
     });
+}
+
+// Bytes a prepared form holds: its record, its masks and runs, and the
+// offsets it keeps for the last surface layout printed on.
+size_t prepared_bytes(const SDL_PreparedFont* p) {
+    if (p == nullptr) return 0;
+    size_t bytes = sizeof *p + p->columns.capacity() * sizeof(uint64_t) + p->rows.capacity() * sizeof(uint32_t) +
+                   p->runs.capacity() * sizeof(mxfont::ColumnRun);
+    if (const auto offsets = std::atomic_load(&p->offsets)) bytes += sizeof *offsets + offsets->at.capacity() * 4;
+    return bytes;
+}
+
+std::string processor_model() {
+    std::ifstream in("/proc/cpuinfo");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("model name", 0) == 0 || line.rfind("Processor", 0) == 0 || line.rfind("processor :", 0) == 0)
+            return line.substr(line.find(':') + 2);
+    return "unknown";
+}
+
+// What the table's figures are of: the processor, the drawing level, and
+// the memory of the prepared forms.
+void print_setting(const std::string& big_path) {
+    SDL_PrintText(shared_surface(640, 480, 32), &g_prepared, 0, 0, 1, "%s", kMessage);  // makes the offsets for this layout
+    SDL_Font big;
+    SDL_zero(&big);
+    SDL_read_font(&big, big_path.c_str());
+    SDL_prepare_font(&big);
+    std::printf("processor: %s; drawing level %s (MXFONT_SIMD caps it)\n", processor_model().c_str(),
+                mxfont::simd_level_name(mxfont::drawing_forms().level));
+    std::printf("prepared form: %zu bytes for the demo's %dx%d font (with its offsets for one surface), "
+                "%zu bytes for a 250x250 font\n",
+                prepared_bytes(g_prepared.prepared), g_font.width, g_font.height, prepared_bytes(big.prepared));
+    SDL_free_font(&big);
 }
 
 }  // namespace
@@ -701,6 +769,7 @@ int main(int argc, char** argv) {
     register_frame();
 
     benchmark::Initialize(&argc, argv);
+    print_setting(big_path);
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
