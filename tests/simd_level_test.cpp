@@ -15,6 +15,7 @@ using mxfont::SimdLevel;
 
 namespace {
 
+#if defined(__x86_64__) || defined(__i386__)
 // The feature flags of the first processor in /proc/cpuinfo.
 std::set<std::string> cpu_flags() {
     std::ifstream in("/proc/cpuinfo");
@@ -28,6 +29,7 @@ std::set<std::string> cpu_flags() {
     }
     return {};
 }
+#endif
 
 // The highest level this processor has, by its flags.
 SimdLevel processor_top() {
