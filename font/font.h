@@ -68,7 +68,8 @@ MXFONT_API void SDL_free_font(SDL_Font* font);
 // Releases what the font held, then gives it 128 glyphs of width x height
 // cells, every cell set to `fill`, and `blank` set to 0. Sizes must not be
 // negative. If storage cannot be allocated the font is left empty and
-// std::bad_alloc propagates. A NULL font does nothing.
+// std::bad_alloc propagates (a C program, which cannot catch it, ends).
+// A NULL font does nothing.
 MXFONT_API void SDL_init_font(SDL_Font* font, int width, int height, int fill);
 
 // Reads every glyph once into the form that drawing uses and keeps it with
@@ -96,15 +97,16 @@ MXFONT_API void SDL_init_builtin_font(SDL_Font* font);
 // the file held a valid header (magic -100, sizes 0..250): the font then has
 // 128 glyphs, and cells that the file does not supply equal `blank`.
 // Returns false when no font was read: the font is empty when the file
-// cannot be opened (a directory cannot), when `path` is NULL and when
-// storage cannot be allocated, and the blank 20 x 25 font (all cells 0,
+// cannot be opened (a directory cannot) or a read of it fails, when `path`
+// is NULL and when storage cannot be allocated, and the blank 20 x 25 font (all cells 0,
 // blank 0) when the header is short, has a wrong magic number or a size out
 // of range. Never throws. A NULL font gives false.
 MXFONT_API bool SDL_read_font(SDL_Font* font, const char* path);
 
 // Reads the font from a stream, exactly as SDL_read_font reads a file: a
-// stream that ends early is a file that ends early. A NULL stream gives
-// false and an empty font. When freesrc is non-zero the stream is closed
+// stream that ends early is a file that ends early, and one whose read
+// fails (returns -1, or claims more bytes than asked for) is a read that
+// fails. A NULL stream gives false and an empty font. When freesrc is non-zero the stream is closed
 // (SDL_RWclose) before returning, whatever the outcome.
 MXFONT_API bool SDL_read_font_RW(SDL_Font* font, SDL_RWops* src, int freesrc);
 
@@ -112,9 +114,12 @@ MXFONT_API bool SDL_read_font_RW(SDL_Font* font, SDL_RWops* src, int freesrc);
 // replaced only once it has been written in full, keeping its owner, group
 // and mode; on any failure the old file is untouched and no stray file is
 // left. A symbolic link is followed: the file it names is written (or
-// made). Anything else (a FIFO, a device) is written through, as a plain
-// open would. A new file gets mode 0666 less the umask. The outcome is
-// told by SDL_GetError only; a NULL font or path saves nothing.
+// made); a loop of links is an error. Anything else (a FIFO, a device) is
+// written through, as a plain open would. A new file gets mode 0666 less
+// the umask. Another user's file whose replacement cannot be given back to
+// that user (saving into a shared folder) is not saved, and stays as it
+// was. The outcome is told by SDL_GetError only (clear it first); a NULL
+// font or path saves nothing.
 MXFONT_API void SDL_write_font(SDL_Font* font, const char* path);
 
 // Writes the same bytes as SDL_write_font to a stream. True only when every
