@@ -639,24 +639,18 @@ void register_reads(const std::string& big_path) {
 void register_frame() {
     const std::vector<size_t> message = pixel_offsets(shared_surface(640, 480, 32), std::string(kMessage),
                                                       g_font.width, g_font.height);
-    benchmark::RegisterBenchmark("frame_prepared/32", [](benchmark::State& state) {
-        SDL_Surface* s = shared_surface(640, 480, 32);
-        for (auto _ : state) {
-            SDL_FillRect(s, nullptr, 0);
-            SDL_PrintText(s, &g_prepared, 0, 0, 0x123456, "%s", kMessage);
-            benchmark::ClobberMemory();
-        }
-        state.SetLabel("fill_and_floor/32");
-    });
-    benchmark::RegisterBenchmark("frame/32", [](benchmark::State& state) {
-        SDL_Surface* s = shared_surface(640, 480, 32);
-        for (auto _ : state) {
-            SDL_FillRect(s, nullptr, 0);
-            SDL_PrintText(s, &g_font, 0, 0, 0x123456, "%s", kMessage);
-            benchmark::ClobberMemory();
-        }
-        state.SetLabel("fill_and_floor/32");
-    });
+    for (SDL_Font* font : {&g_prepared, &g_font}) {
+        benchmark::RegisterBenchmark(font == &g_prepared ? "frame_prepared/32" : "frame/32",
+                                     [font](benchmark::State& state) {
+                                         SDL_Surface* s = shared_surface(640, 480, 32);
+                                         for (auto _ : state) {
+                                             SDL_FillRect(s, nullptr, 0);
+                                             SDL_PrintText(s, font, 0, 0, 0x123456, "%s", kMessage);
+                                             benchmark::ClobberMemory();
+                                         }
+                                         state.SetLabel("fill_and_floor/32");
+                                     });
+    }
     benchmark::RegisterBenchmark("fill_and_floor/32", [message](benchmark::State& state) {
         SDL_Surface* s = shared_surface(640, 480, 32);
         const FloorList floor(s, message);
