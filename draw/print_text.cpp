@@ -3,8 +3,9 @@
 // Only pixels inside the surface's clip rectangle are stored. Surfaces that
 // can be written directly (no lock needed, 1 to 4 bytes per pixel) are
 // filled with masked vector stores row by row of the row masks (where the
-// processor has them), bit by bit of the column masks, or rectangle by
-// rectangle, with the pixel size fixed at compile time and without
+// processor has them), from a prepared font's pixel offsets (elsewhere),
+// bit by bit of the column masks, or rectangle by rectangle, with the pixel
+// size fixed at compile time and without
 // per-pixel bounds tests for glyphs that lie wholly inside the clip
 // rectangle. Every other surface gets SDL_SetPixel for each drawn pixel
 // that lies inside it, so the lock is taken around each pixel.
@@ -104,18 +105,11 @@ struct DirectWriter {
 #if defined(__x86_64__) || defined(__i386__)
             if (vector_rows) return mxfont::store_rows<Bpp>(origin, pitch, g.rows, g.top, g.bottom, g.right, pixel);
 #endif
-            if (offsets != nullptr) {  // one store per pixel, in address order
-                const int32_t* at = offsets->at.data();
-                for (uint32_t i = offsets->first[g.code], end = offsets->first[g.code + 1]; i < end; ++i)
-                    store<Bpp>(origin + at[i], pixel);
-                return;
-            }
-            // Row by row, each row's pixels left to right: the stores go in
-            // address order.
-            Uint8* row = origin + g.top * pitch;
-            for (int32_t y = g.top; y <= g.bottom; ++y, row += pitch)
-                for (uint32_t m = g.rows[y]; m != 0; m &= m - 1)
-                    store<Bpp>(row + static_cast<ptrdiff_t>(__builtin_ctz(m)) * Bpp, pixel);
+            // Elsewhere only a prepared font is laid out in rows, and its
+            // offsets give one store per pixel, in address order.
+            const int32_t* at = offsets->at.data();
+            for (uint32_t i = offsets->first[g.code], end = offsets->first[g.code + 1]; i < end; ++i)
+                store<Bpp>(origin + at[i], pixel);
             return;
         }
         if (g.form == InkForm::columns) {
