@@ -98,16 +98,17 @@ MXFONT_API void SDL_init_builtin_font(SDL_Font* font);
 // 128 glyphs, and cells that the file does not supply equal `blank`.
 // Returns false when no font was read: the font is empty when the file
 // cannot be opened (a directory cannot) or a read of it fails, when `path`
-// is NULL and when storage cannot be allocated, and the blank 20 x 25 font (all cells 0,
-// blank 0) when the header is short, has a wrong magic number or a size out
-// of range. Never throws. A NULL font gives false.
+// is NULL and when storage cannot be allocated, and the blank 20 x 25 font
+// (all cells 0, blank 0) when the header is short, has a wrong magic number
+// or a size out of range. Never throws. A NULL font gives false.
 MXFONT_API bool SDL_read_font(SDL_Font* font, const char* path);
 
 // Reads the font from a stream, exactly as SDL_read_font reads a file: a
 // stream that ends early is a file that ends early, and one whose read
 // fails (returns -1, or claims more bytes than asked for) is a read that
-// fails. A NULL stream gives false and an empty font. When freesrc is non-zero the stream is closed
-// (SDL_RWclose) before returning, whatever the outcome.
+// fails. A NULL stream gives false and an empty font. When freesrc is
+// non-zero the stream is closed (SDL_RWclose) before returning, whatever
+// the outcome.
 MXFONT_API bool SDL_read_font_RW(SDL_Font* font, SDL_RWops* src, int freesrc);
 
 // Writes the font (header and all 128 glyphs) to `path`. A regular file is
