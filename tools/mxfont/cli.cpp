@@ -73,14 +73,16 @@ int usage_error(const std::string& message) {
     return kUsage;
 }
 
-std::string output_is_input(const std::string& input, const std::string& output) {
+int input_and_output(const Args& args, const std::string& wrong_count) {
+    if (args.positional.size() != 2) return usage_error(wrong_count);
+    const std::string &input = args.positional[0], &output = args.positional[1];
     struct stat in, out;
-    if (stat(input.c_str(), &in) != 0 || stat(output.c_str(), &out) != 0) return "";
-    if (in.st_dev != out.st_dev || in.st_ino != out.st_ino) return "";
     // Devices and pipes (/dev/stdin and /dev/stdout may be one terminal)
     // are streams, not files to destroy.
-    if (!S_ISREG(in.st_mode)) return "";
-    return "the output '" + output + "' is the input '" + input + "'; choose another output file";
+    if (stat(input.c_str(), &in) == 0 && stat(output.c_str(), &out) == 0 && in.st_dev == out.st_dev &&
+        in.st_ino == out.st_ino && S_ISREG(in.st_mode))
+        return usage_error("the output '" + output + "' is the input '" + input + "'; choose another output file");
+    return 0;
 }
 
 bool is_stdout(const std::string& path) {

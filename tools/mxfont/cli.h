@@ -34,11 +34,6 @@ int fail(const std::string& message);
 // Writes "mxfont: MESSAGE" to stderr and returns kUsage.
 int usage_error(const std::string& message);
 
-// For a command's INPUT OUTPUT arguments: a message when OUTPUT names the
-// same file as INPUT, through any path or link (saving would destroy the
-// input), else "".
-std::string output_is_input(const std::string& input, const std::string& output);
-
 // Whether `path` names the file that standard output goes to: a report of
 // what was written then stays off it, so that the output can be piped.
 bool is_stdout(const std::string& path);
@@ -57,6 +52,12 @@ struct Args {
 
 Args parse_args(int argc, char** argv, const std::vector<std::string>& with_value,
                 const std::vector<std::string>& flags);
+
+// For a command of INPUT OUTPUT: 0 when the positional words are two paths
+// that do not name one file; else a usage error (its message written, its
+// status returned): `wrong_count` when they are not two, or that OUTPUT is
+// INPUT, through any path or link (saving would destroy the input).
+int input_and_output(const Args& args, const std::string& wrong_count);
 
 // A whole number in [lo, hi], in decimal digits only (a leading '-' where
 // lo is negative): no spaces, signs or other bases.

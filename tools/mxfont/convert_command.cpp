@@ -13,9 +13,8 @@ int convert_command(int argc, char** argv) {
     Args args = parse_args(argc, argv, {"--face", "--cell", "--size", "--baseline"}, {"--clip"});
     if (args.help) return std::fputs(usage_of("convert").c_str(), stdout), 0;
     if (!args.error.empty()) return usage_error(args.error);
-    if (args.positional.size() != 2) return usage_error("convert takes a font file and an output file (see --help)");
-    const std::string overwrite = output_is_input(args.positional[0], args.positional[1]);
-    if (!overwrite.empty()) return usage_error(overwrite);
+    if (const int status = input_and_output(args, "convert takes a font file and an output file (see --help)"))
+        return status;
 
     ConvertOptions options;
     if (const std::string* v = args.get("--face"); v && !parse_int(*v, 0, 65535, options.face))

@@ -103,9 +103,8 @@ int export_command(int argc, char** argv) {
     Args args = parse_args(argc, argv, {"--name"}, {});
     if (args.help) return std::fputs(usage_of("export").c_str(), stdout), 0;
     if (!args.error.empty()) return usage_error(args.error);
-    if (args.positional.size() != 2) return usage_error("export takes a font file and an output file (see --help)");
-    const std::string overwrite = output_is_input(args.positional[0], args.positional[1]);
-    if (!overwrite.empty()) return usage_error(overwrite);
+    if (const int status = input_and_output(args, "export takes a font file and an output file (see --help)"))
+        return status;
     const std::string* name = args.get("--name");
     if (name == nullptr) return usage_error("export needs --name");
     if (!identifier(*name)) return usage_error("--name takes a C++ identifier, not '" + *name + "'");

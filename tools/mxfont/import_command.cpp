@@ -56,12 +56,13 @@ int import_picture(const char* path, const ImportOptions& options, SDL_Font* fon
     const int cw = options.cell_w, ch = options.cell_h;
     int cols = options.grid ? options.cols : 16, rows = options.grid ? options.rows : 8;
     int first = options.first_given ? options.first : 0;
-    int w = 0, h = 0;
     // What the picture is, from its declared size: a sheet, or a grid of
     // cells. It is decoded only if it is no larger than twice what any
     // picture of this cell needs (a sheet, or a grid of all 128 codes), so
     // that memory follows the font, not what a file declares.
-    if (!png_size(path, w, h, error)) return kFailure;
+    PngFile picture;
+    if (!picture.open(path, error)) return kFailure;
+    const int w = picture.width(), h = picture.height();
     const SheetLayout sheet(cw, ch);
     const bool plain = !options.grid && !options.first_given;
     const bool is_sheet = plain && w == sheet.width() && h == sheet.height();
@@ -80,7 +81,7 @@ int import_picture(const char* path, const ImportOptions& options, SDL_Font* fon
     const uint64_t largest = std::max(static_cast<uint64_t>(sheet.width()) * sheet.height(),
                                       uint64_t{128} * static_cast<uint64_t>(cw) * static_cast<uint64_t>(ch));
     std::vector<uint32_t> pixels;
-    if (!read_png(path, w, h, pixels, error, 2 * largest)) return kFailure;
+    if (!picture.read(pixels, error, 2 * largest)) return kFailure;
     const uint32_t background = commonest(pixels);
     auto lit = [&](int x, int y) { return pixels[static_cast<size_t>(y) * w + x] != background; };
 
@@ -115,9 +116,8 @@ int import_command(int argc, char** argv) {
     Args args = parse_args(argc, argv, {"--cell", "--grid", "--first"}, {});
     if (args.help) return std::fputs(usage_of("import").c_str(), stdout), 0;
     if (!args.error.empty()) return usage_error(args.error);
-    if (args.positional.size() != 2) return usage_error("import takes a picture and an output file (see --help)");
-    const std::string overwrite = output_is_input(args.positional[0], args.positional[1]);
-    if (!overwrite.empty()) return usage_error(overwrite);
+    if (const int status = input_and_output(args, "import takes a picture and an output file (see --help)"))
+        return status;
     ImportOptions options;
     const std::string* cell = args.get("--cell");
     if (cell == nullptr) return usage_error("import needs --cell");

@@ -70,8 +70,6 @@ bool write_png(const char* path, SDL_Surface* surface, std::string& error) {
     return true;
 }
 
-namespace {
-
 // One PNG being read with libpng, whose errors come by longjmp: the
 // functions that may jump hold no objects with destructors.
 struct PngReader {
@@ -79,19 +77,28 @@ struct PngReader {
     png_structp png = nullptr;
     png_infop info = nullptr;
     char message[256] = "";
+    png_uint_32 w = 0, h = 0;
+    int passes = 0;
     // After the last row of a picture that is not interlaced, libpng would
     // go on inflating whatever data follows it (gigabytes, in a crafted
     // file) to check that none does. Rows are counted as they are
     // transformed, and once the last one is, the next read stops the
     // reading: that row is already in place.
-    png_uint_32 rows = 0, rows_done = 0;
+    png_uint_32 rows_done = 0;
     bool stop_after_last_row = false;
     bool stopped = false;
+
+    ~PngReader() {
+        if (png != nullptr) png_destroy_read_struct(&png, &info, nullptr);
+        if (file != nullptr) std::fclose(file);
+    }
 };
+
+namespace {
 
 void read_from_file(png_structp png, png_bytep data, png_size_t size) {
     auto* r = static_cast<PngReader*>(png_get_io_ptr(png));
-    if (r->stop_after_last_row && r->rows_done == r->rows) {
+    if (r->stop_after_last_row && r->rows_done == r->h) {
         r->stopped = true;
         png_error(png, "stopped after the last row");
     }
@@ -111,110 +118,85 @@ void on_error(png_structp png, png_const_charp message) {
 void on_warning(png_structp, png_const_charp) {}
 
 // The header, and the transformations that give 8-bit RGBA rows.
-bool read_header(PngReader& r, png_uint_32& w, png_uint_32& h, int& passes) {
+bool read_header(PngReader& r) {
     if (setjmp(png_jmpbuf(r.png))) return false;
     png_set_read_fn(r.png, &r, read_from_file);
     png_read_info(r.png, r.info);
-    w = png_get_image_width(r.png, r.info);
-    h = png_get_image_height(r.png, r.info);
+    r.w = png_get_image_width(r.png, r.info);
+    r.h = png_get_image_height(r.png, r.info);
     png_set_expand(r.png);
     png_set_strip_16(r.png);
     png_set_gray_to_rgb(r.png);
     png_set_add_alpha(r.png, 0xFF, PNG_FILLER_AFTER);
-    passes = png_set_interlace_handling(r.png);
+    r.passes = png_set_interlace_handling(r.png);
     png_set_read_user_transform_fn(r.png, count_row);
     png_read_update_info(r.png, r.info);
-    r.rows = h;
-    r.stop_after_last_row = passes == 1;
+    r.stop_after_last_row = r.passes == 1;
     return true;
 }
 
 // The rows, one at a time (each pass of an interlaced picture over all of
 // them). In a picture that is not interlaced, whatever follows the last
 // row is never read or inflated.
-bool read_rows(PngReader& r, png_bytep* rows, png_uint_32 h, int passes) {
+bool read_rows(PngReader& r, png_bytep* rows) {
     if (setjmp(png_jmpbuf(r.png))) return r.stopped;
-    for (int pass = 0; pass < passes; ++pass)
-        for (png_uint_32 y = 0; y < h; ++y) png_read_row(r.png, rows[y], nullptr);
+    for (int pass = 0; pass < r.passes; ++pass)
+        for (png_uint_32 y = 0; y < r.h; ++y) png_read_row(r.png, rows[y], nullptr);
     return true;
-}
-
-// Opens the file and reads its header; false with a message.
-bool open_png(const char* path, PngReader& r, png_uint_32& w, png_uint_32& h, int& passes, std::string& error) {
-    r.file = std::fopen(path, "rb");
-    if (r.file == nullptr) {
-        error = "cannot open '" + std::string(path) + "': " + std::strerror(errno);
-        return false;
-    }
-    unsigned char signature[8];
-    if (std::fread(signature, 1, sizeof signature, r.file) != sizeof signature || png_sig_cmp(signature, 0, 8) != 0) {
-        error = "cannot read '" + std::string(path) + "' as a PNG: Not a PNG file";
-        return false;
-    }
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, on_error, on_warning);
-    r.info = r.png != nullptr ? png_create_info_struct(r.png) : nullptr;
-    if (r.info == nullptr) throw std::bad_alloc();
-    png_set_sig_bytes(r.png, 8);
-    if (!read_header(r, w, h, passes)) {
-        error = "cannot read '" + std::string(path) + "' as a PNG: " + r.message;
-        return false;
-    }
-    return true;
-}
-
-void close_png(PngReader& r) {
-    if (r.png != nullptr) png_destroy_read_struct(&r.png, &r.info, nullptr);
-    if (r.file != nullptr) std::fclose(r.file);
 }
 
 }  // namespace
 
-bool png_size(const char* path, int& w, int& h, std::string& error) {
-    PngReader r;
-    png_uint_32 pw = 0, ph = 0;
-    int passes = 0;
-    const bool ok = open_png(path, r, pw, ph, passes, error);
-    close_png(r);
-    w = static_cast<int>(pw), h = static_cast<int>(ph);
-    return ok;
+PngFile::PngFile() = default;
+PngFile::~PngFile() = default;
+
+int PngFile::width() const { return r_ != nullptr ? static_cast<int>(r_->w) : 0; }
+int PngFile::height() const { return r_ != nullptr ? static_cast<int>(r_->h) : 0; }
+
+bool PngFile::open(const char* path, std::string& error) {
+    path_ = path;
+    r_ = std::make_unique<PngReader>();
+    r_->file = std::fopen(path, "rb");
+    if (r_->file == nullptr) {
+        error = "cannot open '" + path_ + "': " + std::strerror(errno);
+        return false;
+    }
+    unsigned char signature[8];
+    if (std::fread(signature, 1, sizeof signature, r_->file) != sizeof signature || png_sig_cmp(signature, 0, 8) != 0) {
+        error = "cannot read '" + path_ + "' as a PNG: Not a PNG file";
+        return false;
+    }
+    r_->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, r_.get(), on_error, on_warning);
+    r_->info = r_->png != nullptr ? png_create_info_struct(r_->png) : nullptr;
+    if (r_->info == nullptr) throw std::bad_alloc();
+    png_set_sig_bytes(r_->png, 8);
+    if (!read_header(*r_)) {
+        error = "cannot read '" + path_ + "' as a PNG: " + r_->message;
+        return false;
+    }
+    return true;
 }
 
-bool read_png(const char* path, int& w, int& h, std::vector<uint32_t>& pixels, std::string& error,
-              uint64_t max_pixels) {
-    PngReader r;
-    png_uint_32 pw = 0, ph = 0;
-    int passes = 0;
-    if (!open_png(path, r, pw, ph, passes, error)) {
-        close_png(r);
-        return false;
-    }
+bool PngFile::read(std::vector<uint32_t>& pixels, std::string& error, uint64_t max_pixels) {
+    const png_uint_32 w = r_->w, h = r_->h;
     // Refused from its header, before any of it is decoded.
-    if (static_cast<uint64_t>(pw) * ph > max_pixels) {
-        error = "'" + std::string(path) + "' is " + std::to_string(pw) + "x" + std::to_string(ph) + ", more than the " +
+    if (static_cast<uint64_t>(w) * h > max_pixels) {
+        error = "'" + path_ + "' is " + std::to_string(w) + "x" + std::to_string(h) + ", more than the " +
                 std::to_string(max_pixels) + " pixels it may have";
-        close_png(r);
         return false;
     }
-    std::vector<uint32_t> rgba;
-    std::vector<png_bytep> rows;
-    try {
-        rgba.resize(static_cast<size_t>(pw) * ph);
-        rows.resize(ph);
-    } catch (const std::bad_alloc&) {
-        close_png(r);
-        throw;
+    std::vector<uint32_t> rgba(static_cast<size_t>(w) * h);
+    std::vector<png_bytep> rows(h);
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(rgba.data() + static_cast<size_t>(y) * w);
+    if (!read_rows(*r_, rows.data())) {
+        error = "cannot read '" + path_ + "' as a PNG: " + r_->message;
+        return false;
     }
-    for (png_uint_32 y = 0; y < ph; ++y) rows[y] = reinterpret_cast<png_bytep>(rgba.data() + static_cast<size_t>(y) * pw);
-    const bool ok = read_rows(r, rows.data(), ph, passes);
-    if (!ok) error = "cannot read '" + std::string(path) + "' as a PNG: " + r.message;
-    close_png(r);
-    if (!ok) return false;
     // Bytes R, G, B, A in memory, as 0xRRGGBBAA on any processor.
     for (uint32_t& p : rgba) {
         const auto* b = reinterpret_cast<const unsigned char*>(&p);
         p = static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
     }
-    w = static_cast<int>(pw), h = static_cast<int>(ph);
     pixels.swap(rgba);
     return true;
 }

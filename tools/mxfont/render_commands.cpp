@@ -67,9 +67,8 @@ int render_command(int argc, char** argv) {
     Args args = parse_args(argc, argv, {"--text", "--glyph-size", "--bpp", "--color"}, {});
     if (args.help) return std::fputs(usage_of("render").c_str(), stdout), 0;
     if (!args.error.empty()) return usage_error(args.error);
-    if (args.positional.size() != 2) return usage_error("render takes a font file and an output file (see --help)");
-    const std::string overwrite = output_is_input(args.positional[0], args.positional[1]);
-    if (!overwrite.empty()) return usage_error(overwrite);
+    if (const int status = input_and_output(args, "render takes a font file and an output file (see --help)"))
+        return status;
     const std::string* text = args.get("--text");
     if (text == nullptr) return usage_error("render needs --text");
     DrawOptions o;
@@ -101,9 +100,8 @@ int sheet_command(int argc, char** argv) {
     Args args = parse_args(argc, argv, {"--bpp", "--color"}, {});
     if (args.help) return std::fputs(usage_of("sheet").c_str(), stdout), 0;
     if (!args.error.empty()) return usage_error(args.error);
-    if (args.positional.size() != 2) return usage_error("sheet takes a font file and an output file (see --help)");
-    const std::string overwrite = output_is_input(args.positional[0], args.positional[1]);
-    if (!overwrite.empty()) return usage_error(overwrite);
+    if (const int status = input_and_output(args, "sheet takes a font file and an output file (see --help)"))
+        return status;
     DrawOptions o;
     std::string error;
     if (!parse_draw_options(args, o, error)) return usage_error(error);
