@@ -235,13 +235,20 @@ bool FontSource::load(int size_px, GlyphSet& out, std::string& error,
             out.glyphs.push_back(std::move(g));
             continue;
         }
-        // Some fonts' hinting fails on every glyph: they are rendered as
-        // their outlines are, and the report says so.
         const FT_Int32 mono = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
-        if (!out.unhinted && FT_Load_Glyph(face, index, mono) != 0) out.unhinted = true;
-        if (out.unhinted && FT_Load_Glyph(face, index, mono | FT_LOAD_NO_HINTING) != 0) {
-            error = "FreeType cannot render code " + std::to_string(code);
-            return false;
+        if (FT_Load_Glyph(face, index, out.unhinted ? mono | FT_LOAD_NO_HINTING : mono) != 0) {
+            if (out.unhinted) {
+                error = "FreeType cannot render code " + std::to_string(code);
+                return false;
+            }
+            // Some fonts' hinting fails (on every glyph, as seen): all of the
+            // font's glyphs are then rendered as their outlines are, from the
+            // first, and the report says so.
+            out.unhinted = true;
+            out.glyphs.clear();
+            out.missing.clear();
+            code = kFirstCode - 1;
+            continue;
         }
         g.top = face->glyph->bitmap_top;
         g.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
