@@ -108,37 +108,6 @@ __attribute__((target("avx2"))) GlyphExtent avx2_blocks(int32_t* const* glyph, i
     return extent;
 }
 
-// 16 cells at a time, the compare giving the drawn rows directly. The
-// last block is loaded under a mask of the rows left, which reads no cell
-// past the column, so no overlap is needed and any height works.
-template <int Blocks>
-__attribute__((target("avx512f,avx512bw"))) GlyphExtent avx512_blocks(int32_t* const* glyph, int32_t width,
-                                                                       int32_t height, int32_t blank,
-                                                                       uint64_t* masks) {
-    const __m512i b = _mm512_set1_epi32(blank);
-    const __mmask16 tail = static_cast<__mmask16>(below(height - 16 * (Blocks - 1)));
-    GlyphExtent extent{0, -1};
-    for (int32_t x = 0; x < width; ++x) {
-        uint64_t mask = 0;
-        if (const int32_t* cells = glyph[x]) {
-            __mmask16 block[4] = {0, 0, 0, 0};
-            for (int k = 0; k + 1 < Blocks; ++k)
-                block[k] = _mm512_cmpneq_epi32_mask(_mm512_loadu_si512(cells + 16 * k), b);
-            const int32_t* rest = cells + 16 * (Blocks - 1);
-            block[Blocks - 1] = _mm512_mask_cmpneq_epi32_mask(tail, _mm512_maskz_loadu_epi32(tail, rest), b);
-            if (Blocks <= 2) {
-                mask = _cvtmask32_u32(_mm512_kunpackw(block[1], block[0]));
-            } else {
-                mask = _cvtmask64_u64(
-                    _mm512_kunpackd(_mm512_kunpackw(block[3], block[2]), _mm512_kunpackw(block[1], block[0])));
-            }
-        }
-        masks[x] = mask;
-        add_column(extent, x, mask);
-    }
-    return extent;
-}
-
 }  // namespace
 
 __attribute__((target("avx2"))) GlyphExtent column_masks_avx2(int32_t* const* glyph, int32_t width,
@@ -153,18 +122,6 @@ __attribute__((target("avx2"))) GlyphExtent column_masks_avx2(int32_t* const* gl
     case 6: return avx2_blocks<6>(glyph, width, height, blank, masks);
     case 7: return avx2_blocks<7>(glyph, width, height, blank, masks);
     default: return avx2_blocks<8>(glyph, width, height, blank, masks);
-    }
-}
-
-__attribute__((target("avx512f,avx512bw"))) GlyphExtent column_masks_avx512(int32_t* const* glyph, int32_t width,
-                                                                             int32_t height, int32_t blank,
-                                                                             uint64_t* masks) {
-    switch ((height + 15) / 16) {
-    case 0: return column_masks_plain(glyph, width, height, blank, masks);
-    case 1: return avx512_blocks<1>(glyph, width, height, blank, masks);
-    case 2: return avx512_blocks<2>(glyph, width, height, blank, masks);
-    case 3: return avx512_blocks<3>(glyph, width, height, blank, masks);
-    default: return avx512_blocks<4>(glyph, width, height, blank, masks);
     }
 }
 

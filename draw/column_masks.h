@@ -1,8 +1,9 @@
 // Internal: a glyph's columns as bit masks of drawn rows (heights <= 64).
 //
 // This is the per-call cost of every glyph a text uses, so it comes in
-// four forms: plain C++, SSE2, AVX2 and AVX-512, one per level of
-// simd_level.h, which picks among them. All give the same masks.
+// three forms: plain C++, SSE2 and AVX2, for the levels of simd_level.h,
+// which picks among them (AVX-512 reads cells with the AVX2 form: its own
+// was no faster). All give the same masks.
 #ifndef MXFONT_DRAW_COLUMN_MASKS_H
 #define MXFONT_DRAW_COLUMN_MASKS_H
 
@@ -30,8 +31,6 @@ GlyphExtent column_masks_sse2(int32_t* const* glyph, int32_t width, int32_t heig
                               uint64_t* masks);
 GlyphExtent column_masks_avx2(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank,
                               uint64_t* masks);
-GlyphExtent column_masks_avx512(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank,
-                                uint64_t* masks);
 #endif
 
 }  // namespace mxfont

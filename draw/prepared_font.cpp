@@ -1,5 +1,6 @@
-// SDL_prepare_font: every glyph read once into column masks, row masks and
-// runs of drawn cells, so that drawing a prepared font reads no cell.
+// SDL_prepare_font: every glyph read once into its row masks (or column
+// masks, for glyphs too wide for a row mask) and its runs of drawn cells,
+// so that drawing a prepared font reads no cell.
 #include "draw/prepared_font.h"
 
 #include <memory>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "draw/cell_runs.h"
+#include "draw/row_masks.h"
 #include "draw/simd_level.h"
 #include "font/glyph_storage.h"
 
@@ -25,7 +27,7 @@ std::shared_ptr<const PixelOffsets> pixel_offsets(const SDL_PreparedFont& prepar
     made->at.reserve(cells);
     for (int c = 0; c < 128; ++c) {
         made->first[c] = static_cast<uint32_t>(made->at.size());
-        const GlyphInk& ink = prepared.row_ink[c];
+        const GlyphInk& ink = prepared.ink[c];
         for (uint32_t y = 0; y < ink.count; ++y)
             for (uint32_t m = prepared.rows[ink.first + y]; m != 0; m &= m - 1)
                 made->at.push_back(static_cast<int32_t>(y * pitch + __builtin_ctz(m) * bytes_per_pixel));
@@ -49,38 +51,35 @@ std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
     const std::vector<int32_t*> no_columns(static_cast<size_t>(w), nullptr);
     int32_t* const* glyphs[128];
     for (int c = 0; c < 128; ++c) glyphs[c] = font.glyphs[c] != nullptr ? font.glyphs[c] : no_columns.data();
-    if (h <= 64) {
-        p->has_columns = true;
-        p->columns.reserve(static_cast<size_t>(128) * static_cast<size_t>(w));
-        for (int c = 0; c < 128; ++c) {
-            const uint32_t first = static_cast<uint32_t>(p->columns.size());
-            p->columns.resize(first + static_cast<size_t>(w));
-            const GlyphExtent e = forms.column_masks(glyphs[c], w, h, blank, p->columns.data() + first);
-            p->column_ink[c] = ink_of(e, first, false);
-            p->columns.resize(first + p->column_ink[c].count);
-        }
-    }
-    if (w <= kRowMaskColumns && h <= 64) {
-        p->has_rows = true;
+    if (h <= 64 && w <= kRowMaskColumns) {
+        p->form = InkForm::rows;
         const RowMasksFn row_masks = forms.row_masks_for ? forms.row_masks_for(h) : row_masks_plain;
         for (int c = 0; c < 128; ++c) {
             const uint32_t first = static_cast<uint32_t>(p->rows.size());
             p->rows.resize(first + static_cast<size_t>(h));
-            const GlyphExtent e = row_masks(glyphs[c], w, h, blank, p->rows.data() + first);
-            p->row_ink[c] = ink_of(e, first, true);
-            p->rows.resize(first + p->row_ink[c].count);
+            p->ink[c] = ink_of(row_masks(glyphs[c], w, h, blank, p->rows.data() + first), first, true);
+            p->rows.resize(first + p->ink[c].count);
+        }
+    } else if (h <= 64) {
+        p->form = InkForm::columns;
+        p->columns.reserve(static_cast<size_t>(128) * static_cast<size_t>(w));
+        for (int c = 0; c < 128; ++c) {
+            const uint32_t first = static_cast<uint32_t>(p->columns.size());
+            p->columns.resize(first + static_cast<size_t>(w));
+            p->ink[c] = ink_of(forms.column_masks(glyphs[c], w, h, blank, p->columns.data() + first), first, false);
+            p->columns.resize(first + p->ink[c].count);
         }
     }
-    // The runs come from the column masks where there are masks, and from
-    // the cells only for taller glyphs.
+    // The runs, from each glyph's column masks, or from its cells for
+    // glyphs taller than a mask.
+    std::vector<uint64_t> masks(h <= 64 ? static_cast<size_t>(w) : 0);
     for (int c = 0; c < 128; ++c) {
         p->run_first[c] = static_cast<uint32_t>(p->runs.size());
-        if (p->has_columns) {
-            const GlyphInk& ink = p->column_ink[c];
-            for (uint32_t k = 0; k < ink.count; ++k)
-                for_each_run_in_mask(p->columns[ink.first + k], [&](int32_t b, int32_t e) {
-                    p->runs.push_back(ColumnRun{static_cast<int32_t>(k), b, e});
-                });
+        if (h <= 64) {
+            forms.column_masks(glyphs[c], w, h, blank, masks.data());
+            for (int32_t x = 0; x < w; ++x)
+                for_each_run_in_mask(masks[static_cast<size_t>(x)],
+                                     [&](int32_t b, int32_t e) { p->runs.push_back(ColumnRun{x, b, e}); });
             continue;
         }
         for (int32_t x = 0; x < w; ++x)
@@ -89,6 +88,7 @@ std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
                              [&](int32_t b, int32_t e) { p->runs.push_back(ColumnRun{x, b, e}); });
     }
     p->run_first[128] = static_cast<uint32_t>(p->runs.size());
+    p->rows.shrink_to_fit(), p->runs.shrink_to_fit();
     return p;
 }
 

@@ -13,7 +13,10 @@
 
 namespace mxfont {
 
-// What one glyph draws in one form: masks [first, first + count) of that
+// The forms a glyph's drawn pixels take (see PlacedGlyph).
+enum class InkForm : uint8_t { columns, rows, rects };
+
+// What one glyph draws in one form: entries [first, first + count) of that
 // form, and its first and last drawn row and last drawn column (right -1:
 // it draws nothing).
 struct GlyphInk {
@@ -61,21 +64,23 @@ std::shared_ptr<const PixelOffsets> pixel_offsets(const SDL_PreparedFont& prepar
 
 struct SDL_PreparedFont {
     int32_t width, height;  // of the font when it was prepared
-    // One mask of drawn rows per column, for glyphs of at most 64 rows.
-    bool has_columns = false;
-    mxfont::GlyphInk column_ink[128];
-    std::vector<uint64_t> columns;
-    // One mask of drawn columns per row, for glyphs of at most 32 columns
-    // and 64 rows.
-    bool has_rows = false;
-    mxfont::GlyphInk row_ink[128];
+    // The form of glyphs drawn at the font's own size, which ink[] is of:
+    //   rows:    glyphs of at most 32 x 64 cells, one mask of drawn columns
+    //            per row, in `rows`;
+    //   columns: wider glyphs of at most 64 rows, one mask of drawn rows per
+    //            column, in `columns`;
+    //   rects:   taller glyphs, which are drawn from their runs.
+    mxfont::InkForm form = mxfont::InkForm::rects;
+    mxfont::GlyphInk ink[128];
     std::vector<uint32_t> rows;
+    std::vector<uint64_t> columns;
     // The vertical runs of drawn cells, for scaled and tall glyphs: those
     // of glyph c are runs[run_first[c] .. run_first[c + 1]).
     std::vector<mxfont::ColumnRun> runs;
     uint32_t run_first[129] = {};
-    // The row masks' pixels as offsets for the last surface layout drawn on;
-    // read and replaced with std::atomic_load and std::atomic_store only.
+    // The row masks' pixels as offsets for the last surface layout drawn on,
+    // where the processor does not store rows with vector stores; read and
+    // replaced with std::atomic_load and std::atomic_store only.
     mutable std::shared_ptr<const mxfont::PixelOffsets> offsets;
 };
 

@@ -15,7 +15,7 @@ const DrawingForms kForms[kSimdLevels] = {
 #if defined(__x86_64__) || defined(__i386__)
     {SimdLevel::sse2, column_masks_sse2, nullptr},
     {SimdLevel::avx2, column_masks_avx2, nullptr},
-    {SimdLevel::avx512, column_masks_avx512, row_masks_avx512_for},
+    {SimdLevel::avx512, column_masks_avx2, row_masks_avx512_for},
 #endif
 };
 

@@ -25,16 +25,18 @@ std::vector<int32_t> span_starts(int32_t cells, int32_t drawn) {
 
 namespace {
 
-// A prepared form of the font's size that has row masks: they are drawn at
-// every level, in address order.
-bool has_prepared_rows(const SDL_Font* font) {
+// The prepared form when it was made at the font's present size: a size
+// changed by hand since then would not match its masks.
+const SDL_PreparedFont* prepared_as_is(const SDL_Font* font) {
     const SDL_PreparedFont* p = font->prepared;
-    return p != nullptr && p->has_rows && p->width == font->width && p->height == font->height;
+    return p != nullptr && p->width == font->width && p->height == font->height ? p : nullptr;
 }
 
-InkForm form_for(const SDL_Font* font, int glyph_w, int glyph_h, bool rows) {
+InkForm form_for(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows, const DrawingForms& forms) {
     if (glyph_w != font->width || glyph_h != font->height || font->height > 64) return InkForm::rects;
-    return rows && font->width <= kRowMaskColumns ? InkForm::rows : InkForm::columns;
+    if (const SDL_PreparedFont* p = prepared_as_is(font)) return p->form;
+    const bool vector_rows = want_rows && forms.row_masks_for != nullptr;
+    return vector_rows && font->width <= kRowMaskColumns ? InkForm::rows : InkForm::columns;
 }
 
 }  // namespace
@@ -44,18 +46,11 @@ TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want
 
 TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows, const DrawingForms& forms)
     : font_(font),
+      prepared_(prepared_as_is(font)),
       drawable_(font->width > 0 && font->height > 0 && glyph_w > 0 && glyph_h > 0),
-      form_(form_for(font, glyph_w, glyph_h, want_rows && (forms.row_masks_for != nullptr || has_prepared_rows(font)))) {
+      form_(form_for(font, glyph_w, glyph_h, want_rows, forms)) {
     if (!drawable_) return;
-    // A prepared font is used only as it was prepared: a size changed by
-    // hand since then would not match its masks.
-    const SDL_PreparedFont* p = font->prepared;
-    if (p != nullptr && p->width == font->width && p->height == font->height &&
-        (form_ == InkForm::rects || (form_ == InkForm::columns ? p->has_columns : p->has_rows)))
-        prepared_ = p;
     if (form_ == InkForm::rows) {
-        // Row masks are made per call only where the level has a vector
-        // form for them; otherwise this form is taken for prepared fonts only.
         if (prepared_ == nullptr) row_masks_fn_ = forms.row_masks_for(font->height);
         return;
     }

@@ -4,9 +4,10 @@
 // its drawn pixels (or, for a prepared font, taken from the forms read once
 // by SDL_prepare_font):
 // - at the font's own size, with glyphs of at most 64 rows, one bit mask of
-//   drawn rows per column, or, when the caller asks for it and glyphs have
-//   at most 32 columns, one bit mask of drawn columns per row (made per
-//   call at the AVX-512 level, taken from a prepared font at any level);
+//   drawn rows per column, or, when the caller prints straight onto a
+//   surface at the AVX-512 level and glyphs have at most 32 columns, one
+//   bit mask of drawn columns per row; a prepared font's glyphs of at most
+//   32 x 64 cells are its row masks at every level;
 // - otherwise (scaled, or taller glyphs), rectangles of glyph-local pixels:
 //   each vertical run of drawn cells in a font column becomes the block of
 //   drawn columns and rows that show it. Drawn column j shows font column
@@ -36,8 +37,6 @@ struct DrawingForms;
 struct InkRect {
     int32_t x0, y0, x1, y1;
 };
-
-enum class InkForm : uint8_t { columns, rows, rects };
 
 // One glyph placed by the walk: its top-left corner and what it draws, as
 //   columns: bit i of columns[j] is the pixel (j, i), for j < count;
@@ -101,8 +100,9 @@ void for_each_visible_pixel(const PlacedGlyph& g, const ClipBox& box, At&& at);
 class TextLayout {
 public:
     // Glyphs drawn glyph_w x glyph_h pixels; pass the font's own size for
-    // unscaled text. With want_rows, glyphs that can be are kept as row
-    // masks where the drawing forms in use print from them.
+    // unscaled text. With want_rows (printing straight onto a surface),
+    // glyphs that can be are kept as row masks where the drawing forms in
+    // use print from them.
     TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows = false);
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;
@@ -119,7 +119,7 @@ private:
     TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows, const DrawingForms& forms);
 
     // GlyphInk::first indexes columns_, rows_ or rects_, or the prepared
-    // font's masks.
+    // font's columns or rows.
     const GlyphInk& ink(unsigned code);
     void build_columns(int32_t** glyph, GlyphInk& ink);
     void build_rows(int32_t** glyph, GlyphInk& ink);
@@ -132,7 +132,7 @@ private:
     }
 
     const SDL_Font* font_;
-    const SDL_PreparedFont* prepared_ = nullptr;  // when the font is prepared for this layout's form
+    const SDL_PreparedFont* prepared_ = nullptr;  // when the font is prepared at its present size
     bool drawable_;
     InkForm form_;
     std::vector<int32_t> col_start_;  // font column X shows in [col_start_[X], col_start_[X + 1])
@@ -179,8 +179,7 @@ void TextLayout::walk(const char* text, int x, int y, Sink&& sink) {
 }
 
 inline const GlyphInk& TextLayout::ink(unsigned code) {
-    if (prepared_ != nullptr && form_ != InkForm::rects)
-        return form_ == InkForm::columns ? prepared_->column_ink[code] : prepared_->row_ink[code];
+    if (prepared_ != nullptr && form_ != InkForm::rects) return prepared_->ink[code];
     GlyphInk& g = glyphs_[code];
     if (!built_[code]) {
         built_[code] = true;

@@ -37,7 +37,7 @@ inline mxfont::ColumnMasksFn ExpectedColumnMasks(mxfont::SimdLevel level) {
 #if defined(__x86_64__) || defined(__i386__)
     case mxfont::SimdLevel::sse2: return mxfont::column_masks_sse2;
     case mxfont::SimdLevel::avx2: return mxfont::column_masks_avx2;
-    case mxfont::SimdLevel::avx512: return mxfont::column_masks_avx512;
+    case mxfont::SimdLevel::avx512: return mxfont::column_masks_avx2;
 #endif
     default: return mxfont::column_masks_plain;
     }
