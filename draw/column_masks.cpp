@@ -8,8 +8,6 @@ namespace mxfont {
 
 namespace {
 
-inline uint64_t below(int32_t bits) { return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1; }
-
 // Adds column x's mask to the extent without a branch: columns of thin
 // glyphs alternate between empty and drawn too irregularly to predict.
 inline void add_column(GlyphExtent& extent, int32_t x, uint64_t mask) {
@@ -37,8 +35,14 @@ GlyphExtent column_masks_plain(int32_t* const* glyph, int32_t width, int32_t hei
 // Columns are compared a block of cells at a time. Here a last part
 // shorter than a block is compared as the block that ends the column, which
 // overlaps cells already compared and gives the same bits for them, so no
-// cell past the column is ever read. The wider forms below load their last
+// cell past the column is ever read. The AVX2 form below loads its last
 // block under a mask instead.
+
+namespace {
+
+inline uint64_t below(int32_t bits) { return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1; }
+
+}  // namespace
 
 __attribute__((target("sse2"))) GlyphExtent column_masks_sse2(int32_t* const* glyph, int32_t width,
                                                                int32_t height, int32_t blank, uint64_t* masks) {

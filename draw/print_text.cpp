@@ -20,6 +20,7 @@
 #include "draw/format_text.h"
 #include "draw/row_stores.h"
 #include "draw/simd_level.h"
+#include "draw/surface_access.h"
 #include "draw/text_layout.h"
 
 namespace {
@@ -148,7 +149,7 @@ void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint
           va_list args) {
     mxfont::TextBuffer buffer;
     mxfont::format_text(buffer, fmt, args);
-    const bool direct = !SDL_MUSTLOCK(surface);
+    const bool direct = mxfont::writable_directly(surface);
     const int bpp = surface->format->BytesPerPixel;
     mxfont::TextLayout layout(font, w, h, direct);
     if (direct) {

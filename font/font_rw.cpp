@@ -37,7 +37,8 @@ class StreamSink : public mxfont::ByteSink {
 public:
     explicit StreamSink(SDL_RWops* rw) : rw_(rw) {}
     bool write(const void* data, size_t size) override {
-        return size == 0 || SDL_RWwrite(rw_, data, 1, static_cast<int>(size)) == static_cast<int>(size);
+        // SDL 1.2 counts in int, SDL 2's headers (Emscripten's) in size_t.
+        return size == 0 || static_cast<size_t>(SDL_RWwrite(rw_, data, 1, static_cast<int>(size))) == size;
     }
 
 private:
