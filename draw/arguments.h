@@ -6,19 +6,27 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 #include "font/font.h"
+#include "font/sdl_error.h"
 
 namespace mxfont {
 
 inline bool usable_arguments(const char* caller, const SDL_Font* font, const char* fmt) {
     if (font != nullptr && fmt != nullptr) return true;
-    SDL_SetError("%s: no %s", caller, font == nullptr ? "font" : "format");
+    char message[128];
+    std::snprintf(message, sizeof message, "%s: no %s", caller, font == nullptr ? "font" : "format");
+    report_error(message);
     return false;
 }
 
 inline bool usable_arguments(const char* caller, const SDL_Surface* surface, const SDL_Font* font, const char* fmt) {
     if (surface != nullptr && surface->format != nullptr) return usable_arguments(caller, font, fmt);
-    SDL_SetError("%s: %s", caller, surface == nullptr ? "no surface" : "the surface has no pixel format");
+    char message[128];
+    std::snprintf(message, sizeof message, "%s: %s", caller,
+                  surface == nullptr ? "no surface" : "the surface has no pixel format");
+    report_error(message);
     return false;
 }
 

@@ -11,6 +11,7 @@
 #include "draw/row_masks.h"
 #include "draw/simd_level.h"
 #include "font/glyph_storage.h"
+#include "font/sdl_error.h"
 
 namespace mxfont {
 
@@ -98,7 +99,7 @@ std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
 
 void SDL_prepare_font(SDL_Font* font) {
     if (font == nullptr) {
-        SDL_SetError("SDL_prepare_font: no font");
+        mxfont::report_error("SDL_prepare_font: no font");
         return;
     }
     mxfont::release_prepared(font->prepared);
@@ -109,6 +110,6 @@ void SDL_prepare_font(SDL_Font* font) {
     try {
         font->prepared = mxfont::prepare(*font).release();
     } catch (const std::bad_alloc&) {
-        SDL_SetError("SDL_prepare_font: out of memory");
+        mxfont::report_error("SDL_prepare_font: out of memory");
     }
 }

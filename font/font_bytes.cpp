@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "font/glyph_storage.h"
+#include "font/sdl_error.h"
 
 namespace mxfont {
 
@@ -167,7 +168,7 @@ void set_error(const std::string& what, const std::string& why) {
         while (continues_character(what, tail)) ++tail;
         message = what.substr(0, head) + "..." + what.substr(tail) + ": " + why;
     }
-    SDL_SetError("%s", message.c_str());
+    report_error(message.c_str());
 }
 
 }  // namespace mxfont

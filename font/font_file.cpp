@@ -13,6 +13,7 @@
 #include "font/font.h"
 #include "font/font_bytes.h"
 #include "font/save_file.h"
+#include "font/sdl_error.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ bool SDL_read_font(SDL_Font* font, const char* path) {
         return read;
     } catch (const std::bad_alloc&) {
         SDL_free_font(font);
-        SDL_SetError("out of memory");
+        mxfont::report_error("out of memory");
         return false;
     }
 }

@@ -4,10 +4,11 @@
 
 #include "font/font.h"
 #include "font/glyph_storage.h"
+#include "font/sdl_error.h"
 
 void SDL_free_font(SDL_Font* font) {
     if (font == nullptr) {
-        SDL_SetError("SDL_free_font: no font");
+        mxfont::report_error("SDL_free_font: no font");
         return;
     }
     mxfont::release_prepared(font->prepared);
@@ -42,7 +43,7 @@ void allocate_glyphs(SDL_Font* font, int width, int height) {
 
 void SDL_init_font(SDL_Font* font, int width, int height, int fill) {
     if (font == nullptr) {
-        SDL_SetError("SDL_init_font: no font");
+        mxfont::report_error("SDL_init_font: no font");
         return;
     }
     // Release first: it walks the old width.

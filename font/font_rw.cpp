@@ -5,6 +5,7 @@
 
 #include "font/font.h"
 #include "font/font_bytes.h"
+#include "font/sdl_error.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ bool SDL_read_font_RW(SDL_Font* font, SDL_RWops* src, int freesrc) {
         if (!read) mxfont::set_error("", why);
     } catch (const std::bad_alloc&) {
         SDL_free_font(font);
-        SDL_SetError("out of memory");
+        mxfont::report_error("out of memory");
     }
     finish(src, freesrc);
     return read;
@@ -81,12 +82,12 @@ bool SDL_write_font_RW(SDL_Font* font, SDL_RWops* dst, int freesrc) {
     try {
         StreamSink sink(dst);
         written = mxfont::write_font_bytes(font, sink);
-        if (!written) SDL_SetError("cannot write the font to the stream");
+        if (!written) mxfont::report_error("cannot write the font to the stream");
     } catch (const std::bad_alloc&) {
-        SDL_SetError("out of memory");
+        mxfont::report_error("out of memory");
     }
     if (!finish(dst, freesrc) && written) {
-        SDL_SetError("cannot close the stream");
+        mxfont::report_error("cannot close the stream");
         written = false;
     }
     return written;

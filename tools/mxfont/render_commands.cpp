@@ -9,7 +9,7 @@
 #include "commands.h"
 #include "draw/draw.h"
 #include "png_file.h"
-#include "sheet_layout.h"
+#include "sheet_draw.h"
 
 namespace mxfont {
 
@@ -47,18 +47,6 @@ bool parse_draw_options(const Args& args, DrawOptions& o, std::string& error) {
         return false;
     }
     return true;
-}
-
-// A 3 x 5 font of the hex digits for the sheet's labels.
-void make_label_font(SDL_Font* font) {
-    static const char* kDigits[16] = {"#####.##.##.###", ".#.##..#..#.###", "###..#####..###", "###..####..####",
-                                      "#.##.####..#..#", "####..###..####", "####..####.####", "###..#..#..#..#",
-                                      "####.#####.####", "####.####..####", ".#.#.#####.##.#", "##.#.###.#.###.",
-                                      "####..#..#..###", "##.#.##.##.###.", "####..####..###", "####..####..#.."};
-    SDL_init_font(font, 4, 6, 0);  // a blank column and row to the right and below
-    for (int d = 0; d < 16; ++d)
-        for (int i = 0; i < 15; ++i)
-            font->glyphs[d < 10 ? '0' + d : 'A' + d - 10][i % 3][i / 3] = kDigits[d][i] == '#';
 }
 
 }  // namespace
@@ -110,28 +98,17 @@ int sheet_command(int argc, char** argv) {
     make_label_font(&labels.font);
 
     const SheetLayout sheet(f.font.width, f.font.height);
-    const int cell_w = sheet.cell_w, cell_h = sheet.cell_h;
     Surface s = make_surface(sheet.width(), sheet.height(), o.bits);
     if (!s) return fail("cannot make the sheet's surface");
     const Uint32 grid = SDL_MapRGB(s->format, 80, 80, 80), ink = SDL_MapRGB(s->format, o.r, o.g, o.b);
     const Uint32 label = SDL_MapRGB(s->format, 160, 160, 160);
-    for (int i = 0; i <= 16; ++i) {
-        SDL_Rect line{static_cast<Sint16>(i * cell_w), 0, 1, static_cast<Uint16>(s->h)};
-        SDL_FillRect(s.get(), &line, grid);
-    }
-    for (int i = 0; i <= 8; ++i) {
-        SDL_Rect line{0, static_cast<Sint16>(i * cell_h), static_cast<Uint16>(s->w), 1};
-        SDL_FillRect(s.get(), &line, grid);
-    }
-    for (int code = 0; code < 128; ++code) {
-        SDL_PrintText(s.get(), &labels.font, sheet.label_x(code), sheet.label_y(code), label, "%02X", code);
-        // One glyph alone: its own cells, at the cell's place. Code 0 ends a
-        // text and code 10 starts a line, so their cells are set one by one.
-        for (int x = 0; x < f.font.width; ++x)
-            for (int y = 0; y < f.font.height; ++y)
-                if (f.font.glyphs[code][x][y] != f.font.blank)
-                    SDL_SetPixel(s.get(), sheet.glyph_x(code) + x, sheet.glyph_y(code) + y, ink);
-    }
+    draw_sheet(
+        s.get(), f.font, &labels.font, grid, ink, label,
+        [&](int x, int y, int w, int h, Uint32 pixel) {
+            SDL_Rect r{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)};
+            SDL_FillRect(s.get(), &r, pixel);
+        },
+        [&](int x, int y, Uint32 pixel) { SDL_SetPixel(s.get(), x, y, pixel); });
     if (!write_png(args.positional[1].c_str(), s.get(), error)) return fail(error);
     if (!is_stdout(args.positional[1])) std::printf("%s: %dx%d\n", args.positional[1].c_str(), s->w, s->h);
     return 0;

@@ -1,0 +1,105 @@
+#include "memory_surface.h"
+
+#include <cstring>
+
+namespace {
+
+// Mask m's first bit and how many of a colour's 8 bits it drops.
+void channel(Uint32 m, Uint8& shift, Uint8& loss) {
+    shift = 0, loss = 8;
+    if (m == 0) return;
+    while ((m & 1) == 0) m >>= 1, ++shift;
+    while ((m & 1) != 0) m >>= 1, --loss;
+}
+
+// A channel of `bits` bits widened to 8 by repeating its bits.
+Uint8 widen(unsigned v, int bits) {
+    unsigned out = 0;
+    for (int filled = 0; filled < 8; filled += bits) out = out << bits | v;
+    return static_cast<Uint8>(out >> ((8 + bits - 1) / bits * bits - 8));
+}
+
+}  // namespace
+
+MemorySurface::MemorySurface(int w, int h, int bits) {
+    std::memset(&format_, 0, sizeof format_);
+    std::memset(&surface_, 0, sizeof surface_);
+    Uint32 r = 0xFF0000, g = 0xFF00, b = 0xFF;
+    if (bits == 8) r = 0xE0, g = 0x1C, b = 0x03;
+    if (bits == 16) r = 0xF800, g = 0x07E0, b = 0x1F;
+    format_.BitsPerPixel = static_cast<Uint8>(bits);
+    format_.BytesPerPixel = static_cast<Uint8>(bits / 8);
+    format_.Rmask = r, format_.Gmask = g, format_.Bmask = b;
+    channel(r, format_.Rshift, format_.Rloss);
+    channel(g, format_.Gshift, format_.Gloss);
+    channel(b, format_.Bshift, format_.Bloss);
+    format_.Aloss = 8;
+    if (bits == 8) {
+        for (int i = 0; i < 256; ++i)
+            colors_[i] = SDL_Color{widen((i & r) >> format_.Rshift, 8 - format_.Rloss),
+                                   widen((i & g) >> format_.Gshift, 8 - format_.Gloss),
+                                   widen((i & b) >> format_.Bshift, 8 - format_.Bloss), 0};
+        palette_ = SDL_Palette{256, colors_, 0, 1};
+        format_.palette = &palette_;
+    }
+    surface_.format = &format_;
+    surface_.w = w, surface_.h = h;
+    surface_.pitch = (w * format_.BytesPerPixel + 3) & ~3;
+    pixels_.assign(static_cast<size_t>(surface_.pitch) * static_cast<size_t>(h), 0);
+    surface_.pixels = pixels_.data();
+    surface_.clip_rect = SDL_Rect{0, 0, w, h};
+    surface_.refcount = 1;
+}
+
+Uint32 MemorySurface::map(Uint8 r, Uint8 g, Uint8 b) const {
+    if (format_.palette == nullptr)
+        return static_cast<Uint32>(r >> format_.Rloss) << format_.Rshift |
+               static_cast<Uint32>(g >> format_.Gloss) << format_.Gshift |
+               static_cast<Uint32>(b >> format_.Bloss) << format_.Bshift;
+    // The palette's nearest colour; the first of equally near ones.
+    Uint32 best = 0;
+    long best_distance = -1;
+    for (int i = 0; i < 256; ++i) {
+        const long dr = colors_[i].r - r, dg = colors_[i].g - g, db = colors_[i].b - b;
+        const long d = dr * dr + dg * dg + db * db;
+        if (best_distance < 0 || d < best_distance) best = static_cast<Uint32>(i), best_distance = d;
+    }
+    return best;
+}
+
+void MemorySurface::put(int x, int y, Uint32 pixel) {
+    if (x < 0 || y < 0 || x >= surface_.w || y >= surface_.h) return;
+    Uint8* p = pixels_.data() + static_cast<size_t>(y) * surface_.pitch + static_cast<size_t>(x) * format_.BytesPerPixel;
+    for (int i = 0; i < format_.BytesPerPixel; ++i) p[i] = static_cast<Uint8>(pixel >> (8 * i));  // little-endian
+}
+
+void MemorySurface::fill(int x, int y, int w, int h, Uint32 pixel) {
+    for (int row = y; row < y + h; ++row)
+        for (int col = x; col < x + w; ++col) put(col, row, pixel);
+}
+
+Uint32 MemorySurface::at(int x, int y) const {
+    const Uint8* p =
+        pixels_.data() + static_cast<size_t>(y) * surface_.pitch + static_cast<size_t>(x) * format_.BytesPerPixel;
+    Uint32 v = 0;
+    for (int i = 0; i < format_.BytesPerPixel; ++i) v |= static_cast<Uint32>(p[i]) << (8 * i);
+    return v;
+}
+
+std::vector<Uint8> MemorySurface::rgba() const {
+    std::vector<Uint8> out;
+    out.reserve(static_cast<size_t>(surface_.w) * surface_.h * 4);
+    for (int y = 0; y < surface_.h; ++y)
+        for (int x = 0; x < surface_.w; ++x) {
+            const Uint32 v = at(x, y);
+            if (format_.palette != nullptr) {
+                out.insert(out.end(), {colors_[v].r, colors_[v].g, colors_[v].b, 255});
+                continue;
+            }
+            out.push_back(widen((v & format_.Rmask) >> format_.Rshift, 8 - format_.Rloss));
+            out.push_back(widen((v & format_.Gmask) >> format_.Gshift, 8 - format_.Gloss));
+            out.push_back(widen((v & format_.Bmask) >> format_.Bshift, 8 - format_.Bloss));
+            out.push_back(255);
+        }
+    return out;
+}
