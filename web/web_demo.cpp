@@ -7,6 +7,7 @@
 //
 // The page passes its query as arguments:
 //   --color RRGGBB   every frame in that colour, for checking the picture;
+//   --lock none      no outer lock: each pixel locks the screen on its own;
 //   --bench FRAMES   times FRAMES frames of each kind of frame instead.
 // Module.framesDrawn counts the frames drawn, and Module.benchReport holds
 // the timings as JSON once they are done.
@@ -27,7 +28,7 @@ const char* kMessage = "This is a test of the font \n function!\n =)";
 
 SDL_Surface* g_screen = nullptr;
 SDL_Font g_font;
-bool g_fixed = false;
+bool g_fixed = false, g_outer_lock = true;
 Uint8 g_red, g_green, g_blue;
 int g_frames = 0;
 
@@ -45,7 +46,7 @@ void frame() {
     Uint8 blue = static_cast<Uint8>(std::rand() % 255), green = static_cast<Uint8>(std::rand() % 255),
           red = static_cast<Uint8>(std::rand() % 255);
     if (g_fixed) red = g_red, green = g_green, blue = g_blue;
-    draw_frame(&g_font, SDL_MapRGB(g_screen->format, red, green, blue), true);
+    draw_frame(&g_font, SDL_MapRGB(g_screen->format, red, green, blue), g_outer_lock);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
     }
@@ -133,6 +134,8 @@ int main(int argc, char** argv) {
             g_fixed = true;
             g_red = static_cast<Uint8>(rgb >> 16), g_green = static_cast<Uint8>(rgb >> 8),
             g_blue = static_cast<Uint8>(rgb);
+        } else if (std::strcmp(argv[i], "--lock") == 0) {
+            g_outer_lock = std::strcmp(argv[i + 1], "none") != 0;
         } else if (std::strcmp(argv[i], "--bench") == 0) {
             bench_frames = std::atoi(argv[i + 1]);
         }

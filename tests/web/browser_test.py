@@ -118,15 +118,18 @@ def render(tool, out, *args):
 
 
 def demo_checks(driver, base, tool, font, scratch):
-    driver.get(base + "/demo.html?color=C86432")
-    wait_until("the demo's second frame", lambda: driver.execute_script("return Module.framesDrawn >= 2"))
-    screen = canvas_rgb(driver, "canvas")
     w, h, rows = render(tool, os.path.join(scratch, "demo.png"), font, "--text", MESSAGE, "--color", "C86432")
     black = bytes(3 * 640)
     frame = (640, 480, [(rows[y] + black)[:3 * 640] if y < h else black for y in range(480)])
-    check(differences(screen, frame) == 0,
-          "demo: the canvas is the message in C86432 as the native library draws it (%s pixels differ)"
-          % differences(screen, frame))
+    # Locked once around the print (stored directly), and not locked (each
+    # pixel locked on its own): the same picture.
+    for query, how in (("", "locked once"), ("&lock=none", "each pixel locked")):
+        driver.get(base + "/demo.html?color=C86432" + query)
+        wait_until("the demo's first frame", lambda: driver.execute_script("return Module.framesDrawn >= 1"))
+        screen = canvas_rgb(driver, "canvas")
+        check(differences(screen, frame) == 0,
+              "demo, %s: the canvas is the message in C86432 as the native library draws it (%s pixels differ)"
+              % (how, differences(screen, frame)))
 
     driver.get(base + "/demo.html?bench=200")
     report = wait_until("the demo's timings", lambda: driver.execute_script("return Module.benchReport"), 300)
