@@ -5,6 +5,7 @@
 #include <SDL_gfxPrimitives.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -688,7 +689,10 @@ size_t prepared_bytes(const SDL_PreparedFont* p) {
     if (p == nullptr) return 0;
     size_t bytes = sizeof *p + p->columns.capacity() * sizeof(uint64_t) + p->rows.capacity() * sizeof(uint32_t) +
                    p->runs.capacity() * sizeof(mxfont::ColumnRun);
-    if (const auto offsets = std::atomic_load(&p->offsets)) bytes += sizeof *offsets + offsets->at.capacity() * 4;
+    if (const auto offsets = std::atomic_load(&p->offsets)) {
+        bytes += sizeof *offsets;
+        for (const auto& at : offsets->at) bytes += at.capacity() * sizeof at[0];
+    }
     return bytes;
 }
 
@@ -726,7 +730,8 @@ int main(int argc, char** argv) {
     }
     TTF_Init();
     for (int i = 0; i < 10; ++i) g_long_text += std::string(kMessage) + "\n";
-    const std::string big_path = "/tmp/mxfont-bench-250x250.mxf";
+    // One file per run: two runs at once must not remove each other's.
+    const std::string big_path = "/tmp/mxfont-bench-250x250-" + std::to_string(getpid()) + ".mxf";
     {
         SDL_Font big;
         SDL_zero(&big);

@@ -23,17 +23,24 @@ std::shared_ptr<const PixelOffsets> pixel_offsets(const SDL_PreparedFont& prepar
     if (kept != nullptr && kept->pitch == pitch && kept->bytes_per_pixel == bytes_per_pixel) return kept;
     auto made = std::make_shared<PixelOffsets>();
     made->pitch = pitch, made->bytes_per_pixel = bytes_per_pixel;
-    size_t cells = 0;
-    for (uint32_t row : prepared.rows) cells += static_cast<size_t>(__builtin_popcount(row));
-    made->at.reserve(cells);
     for (int c = 0; c < 128; ++c) {
-        made->first[c] = static_cast<uint32_t>(made->at.size());
+        for (int k = 0; k < PixelOffsets::kKinds; ++k) made->first[k][c] = static_cast<uint32_t>(made->at[k].size());
         const GlyphInk& ink = prepared.ink[c];
         for (uint32_t y = 0; y < ink.count; ++y)
-            for (uint32_t m = prepared.rows[ink.first + y]; m != 0; m &= m - 1)
-                made->at.push_back(static_cast<int32_t>(y * pitch + __builtin_ctz(m) * bytes_per_pixel));
+            for (uint32_t m = prepared.rows[ink.first + y]; m != 0;) {
+                // The widest store that the run of drawn pixels from x fills.
+                const int x = __builtin_ctz(m);
+                const int run = __builtin_ctzll(~static_cast<uint64_t>(m >> x));
+                int k = PixelOffsets::kKinds - 1;
+                while ((1 << k) > run) --k;
+                made->at[k].push_back(static_cast<int32_t>(y * pitch + x * bytes_per_pixel));
+                m &= ~(static_cast<uint32_t>((uint64_t{1} << (1 << k)) - 1) << x);
+            }
     }
-    made->first[128] = static_cast<uint32_t>(made->at.size());
+    for (int k = 0; k < PixelOffsets::kKinds; ++k) {
+        made->first[k][128] = static_cast<uint32_t>(made->at[k].size());
+        made->at[k].shrink_to_fit();
+    }
     std::shared_ptr<const PixelOffsets> result = std::move(made);
     std::atomic_store(&prepared.offsets, result);
     return result;

@@ -43,14 +43,17 @@ struct ColumnRun {
 };
 
 // The drawn pixels of every glyph as byte offsets from the glyph's
-// top-left pixel, in address order, for surfaces of one pitch and pixel
-// size: drawing a glyph is then the least work there is, one store per
-// offset. Those of glyph c are at[first[c] .. first[c + 1]).
+// top-left pixel, for surfaces of one pitch and pixel size: drawing a
+// glyph is then the least work there is, a store per offset, in address
+// order. Adjacent pixels of a row go into one store of 1, 2, 4 or 8 pixels
+// (kind 0 to 3), which takes a quarter of the stores of a font's strokes;
+// glyph c's stores of kind k are at[k][first[k][c] .. first[k][c + 1]).
 struct PixelOffsets {
+    static constexpr int kKinds = 4;
     ptrdiff_t pitch;
     int bytes_per_pixel;
-    std::vector<int32_t> at;
-    uint32_t first[129];
+    std::vector<int32_t> at[kKinds];
+    uint32_t first[kKinds][129];
 };
 
 // The offsets for the surface layout, from the prepared font's row masks

@@ -79,6 +79,7 @@ struct DirectWriter {
     ClipBox box;
     Uint32 pixel;
 
+    Uint8 pattern[8 * Bpp];  // the pixel's bytes 8 times, as store() lays them
     bool vector_rows;  // the level stores rows with vector stores
     // A prepared font's pixels as offsets for this surface, when the walk
     // hands on its row masks.
@@ -90,7 +91,16 @@ struct DirectWriter {
           box(clip_box(s)),
           pixel(p),
           vector_rows(mxfont::drawing_forms().row_masks_for != nullptr) {
+        for (int i = 0; i < 8; ++i) store<Bpp>(pattern + i * Bpp, pixel);
         if (prepared_rows != nullptr && !vector_rows) offsets = mxfont::pixel_offsets(*prepared_rows, pitch, Bpp);
+    }
+
+    // The offsets' stores of kind K (1 << K pixels each) for glyph `code`.
+    template <int K>
+    void runs(Uint8* origin, unsigned code) const {
+        const int32_t* at = offsets->at[K].data();
+        for (uint32_t i = offsets->first[K][code], end = offsets->first[K][code + 1]; i < end; ++i)
+            std::memcpy(origin + at[i], pattern, (1 << K) * Bpp);
     }
 
     void operator()(const PlacedGlyph& g) const {
@@ -107,10 +117,8 @@ struct DirectWriter {
             if (vector_rows) return mxfont::store_rows<Bpp>(origin, pitch, g.rows, g.top, g.bottom, g.right, pixel);
 #endif
             // Elsewhere only a prepared font is laid out in rows, and its
-            // offsets give one store per pixel, in address order.
-            const int32_t* at = offsets->at.data();
-            for (uint32_t i = offsets->first[g.code], end = offsets->first[g.code + 1]; i < end; ++i)
-                store<Bpp>(origin + at[i], pixel);
+            // offsets give its stores, a run of pixels each.
+            runs<3>(origin, g.code), runs<2>(origin, g.code), runs<1>(origin, g.code), runs<0>(origin, g.code);
             return;
         }
         if (g.form == InkForm::columns) {
