@@ -81,9 +81,8 @@ struct SDL_PreparedFont {
     // of glyph c are runs[run_first[c] .. run_first[c + 1]).
     std::vector<mxfont::ColumnRun> runs;
     uint32_t run_first[129] = {};
-    // The row masks' pixels as offsets for the last surface layout drawn on,
-    // where the processor does not store rows with vector stores; read and
-    // replaced with std::atomic_load and std::atomic_store only.
+    // The row masks' pixels as offsets for the last surface layout drawn on;
+    // read and replaced with std::atomic_load and std::atomic_store only.
     mutable std::shared_ptr<const mxfont::PixelOffsets> offsets;
 };
 

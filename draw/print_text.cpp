@@ -2,8 +2,8 @@
 //
 // Only pixels inside the surface's clip rectangle are stored. Surfaces that
 // can be written directly (no lock needed, 1 to 4 bytes per pixel) are
-// filled with masked vector stores row by row of the row masks (where the
-// processor has them), from a prepared font's pixel offsets (elsewhere),
+// filled from a prepared font's pixel offsets, with masked vector stores
+// row by row of the row masks made per call (where the processor has them),
 // bit by bit of the column masks, or rectangle by rectangle, with the pixel
 // size fixed at compile time and without
 // per-pixel bounds tests for glyphs that lie wholly inside the clip
@@ -80,19 +80,19 @@ struct DirectWriter {
     Uint32 pixel;
 
     Uint8 pattern[8 * Bpp];  // the pixel's bytes 8 times, as store() lays them
-    bool vector_rows;  // the level stores rows with vector stores
     // A prepared font's pixels as offsets for this surface, when the walk
-    // hands on its row masks.
+    // hands on its row masks; they are drawn from these at every level
+    // (faster than the AVX-512 row stores at 24 and 32 bits, and within 15%
+    // at 8 and 16).
     std::shared_ptr<const mxfont::PixelOffsets> offsets;
 
     DirectWriter(SDL_Surface* s, Uint32 p, const SDL_PreparedFont* prepared_rows)
         : pixels(static_cast<Uint8*>(s->pixels)),
           pitch(s->pitch),
           box(clip_box(s)),
-          pixel(p),
-          vector_rows(mxfont::drawing_forms().row_masks_for != nullptr) {
+          pixel(p) {
         for (int i = 0; i < 8; ++i) store<Bpp>(pattern + i * Bpp, pixel);
-        if (prepared_rows != nullptr && !vector_rows) offsets = mxfont::pixel_offsets(*prepared_rows, pitch, Bpp);
+        if (prepared_rows != nullptr) offsets = mxfont::pixel_offsets(*prepared_rows, pitch, Bpp);
     }
 
     // The offsets' stores of kind K (1 << K pixels each) for glyph `code`.
@@ -113,13 +113,16 @@ struct DirectWriter {
         // Wholly inside the clip rectangle: no bounds tests per pixel.
         Uint8* origin = pixels + g.y * pitch + g.x * Bpp;
         if (g.form == InkForm::rows) {
+            // A prepared font's offsets give its stores, a run of pixels
+            // each; row masks made per call are stored with vector stores,
+            // at the level that has them.
+            if (offsets) {
+                runs<3>(origin, g.code), runs<2>(origin, g.code), runs<1>(origin, g.code), runs<0>(origin, g.code);
+                return;
+            }
 #if defined(__x86_64__) || defined(__i386__)
-            if (vector_rows) return mxfont::store_rows<Bpp>(origin, pitch, g.rows, g.top, g.bottom, g.right, pixel);
+            return mxfont::store_rows<Bpp>(origin, pitch, g.rows, g.top, g.bottom, g.right, pixel);
 #endif
-            // Elsewhere only a prepared font is laid out in rows, and its
-            // offsets give its stores, a run of pixels each.
-            runs<3>(origin, g.code), runs<2>(origin, g.code), runs<1>(origin, g.code), runs<0>(origin, g.code);
-            return;
         }
         if (g.form == InkForm::columns) {
             for (uint32_t c = 0; c < g.count; ++c) {

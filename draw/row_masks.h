@@ -4,8 +4,8 @@
 // With row masks and AVX-512 (F, BW and VL) and BMI2, printing stores a
 // whole glyph row with one to four masked vector stores instead of one
 // store per pixel. At that level they are made on every call; at the
-// others only a prepared font has them, drawn pixel by pixel in address
-// order, and unprepared text is printed from column masks.
+// others unprepared text is printed from column masks. A prepared font has
+// them at every level, and draws them from its pixel offsets.
 #ifndef MXFONT_DRAW_ROW_MASKS_H
 #define MXFONT_DRAW_ROW_MASKS_H
 
