@@ -46,7 +46,7 @@ struct ColumnRun {
 // top-left pixel, for surfaces of one pitch and pixel size: drawing a
 // glyph is then the least work there is, a store per offset, in address
 // order. Adjacent pixels of a row go into one store of 1, 2, 4 or 8 pixels
-// (kind 0 to 3), which takes a quarter of the stores of a font's strokes;
+// (kind 0 to 3), which halves the stores of a font like the demo's;
 // glyph c's stores of kind k are at[k][first[k][c] .. first[k][c + 1]).
 struct PixelOffsets {
     static constexpr int kKinds = 4;
