@@ -684,15 +684,16 @@ void register_frame() {
 }
 
 // Bytes a prepared form holds: its record, its masks and runs, and the
-// offsets it keeps for the last surface layout printed on.
+// offsets it keeps for the surface layouts printed on.
 size_t prepared_bytes(const SDL_PreparedFont* p) {
     if (p == nullptr) return 0;
     size_t bytes = sizeof *p + p->columns.capacity() * sizeof(uint64_t) + p->rows.capacity() * sizeof(uint32_t) +
                    p->runs.capacity() * sizeof(mxfont::ColumnRun);
-    if (const auto offsets = std::atomic_load(&p->offsets)) {
-        bytes += sizeof *offsets;
-        for (const auto& at : offsets->at) bytes += at.capacity() * sizeof at[0];
-    }
+    for (const auto& slot : p->offsets)
+        if (const mxfont::PixelOffsets* offsets = slot.load()) {
+            bytes += sizeof *offsets;
+            for (const auto& at : offsets->at) bytes += at.capacity() * sizeof at[0];
+        }
     return bytes;
 }
 

@@ -17,11 +17,10 @@ namespace mxfont {
 
 void release_prepared(SDL_PreparedFont* prepared) { delete prepared; }
 
-std::shared_ptr<const PixelOffsets> pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch,
-                                                  int bytes_per_pixel) {
-    std::shared_ptr<const PixelOffsets> kept = std::atomic_load(&prepared.offsets);
-    if (kept != nullptr && kept->pitch == pitch && kept->bytes_per_pixel == bytes_per_pixel) return kept;
-    auto made = std::make_shared<PixelOffsets>();
+namespace {
+
+std::unique_ptr<PixelOffsets> make_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, int bytes_per_pixel) {
+    auto made = std::make_unique<PixelOffsets>();
     made->pitch = pitch, made->bytes_per_pixel = bytes_per_pixel;
     for (int c = 0; c < 128; ++c) {
         for (int k = 0; k < PixelOffsets::kKinds; ++k) made->first[k][c] = static_cast<uint32_t>(made->at[k].size());
@@ -41,9 +40,38 @@ std::shared_ptr<const PixelOffsets> pixel_offsets(const SDL_PreparedFont& prepar
         made->first[k][128] = static_cast<uint32_t>(made->at[k].size());
         made->at[k].shrink_to_fit();
     }
-    std::shared_ptr<const PixelOffsets> result = std::move(made);
-    std::atomic_store(&prepared.offsets, result);
-    return result;
+    return made;
+}
+
+bool fits(const PixelOffsets* kept, ptrdiff_t pitch, int bytes_per_pixel) {
+    return kept != nullptr && kept->pitch == pitch && kept->bytes_per_pixel == bytes_per_pixel;
+}
+
+}  // namespace
+
+OffsetsInUse pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, int bytes_per_pixel) {
+    OffsetsInUse use;
+    for (const auto& slot : prepared.offsets) {
+        use.offsets = slot.load(std::memory_order_acquire);
+        if (fits(use.offsets, pitch, bytes_per_pixel)) return use;
+    }
+    std::unique_ptr<PixelOffsets> made = make_offsets(prepared, pitch, bytes_per_pixel);
+    // Into the first free slot; a print that filled it first with the same
+    // layout wins, and these offsets go.
+    for (auto& slot : prepared.offsets) {
+        const PixelOffsets* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) {
+            use.offsets = made.release();
+            return use;
+        }
+        if (fits(expected, pitch, bytes_per_pixel)) {
+            use.offsets = expected;
+            return use;
+        }
+    }
+    use.own = std::move(made);
+    use.offsets = use.own.get();
+    return use;
 }
 
 namespace {

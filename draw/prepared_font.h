@@ -4,6 +4,7 @@
 #define MXFONT_DRAW_PREPARED_FONT_H
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -56,12 +57,17 @@ struct PixelOffsets {
     uint32_t first[kKinds][129];
 };
 
+// Offsets that a print uses: kept by the prepared font, or made for this
+// print alone (`own`) when the font keeps as many layouts as it may.
+struct OffsetsInUse {
+    const PixelOffsets* offsets = nullptr;
+    std::unique_ptr<const PixelOffsets> own;
+};
+
 // The offsets for the surface layout, from the prepared font's row masks
-// (which it must have). Made on the first use for a layout and kept for the
-// last layout used; the font holds them through an atomic pointer, so that
-// drawing one prepared font from several threads at once stays safe.
-std::shared_ptr<const PixelOffsets> pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch,
-                                                  int bytes_per_pixel);
+// (which it must have): made on the first print on each layout and kept
+// for up to kKeptLayouts layouts, past which each print makes its own.
+OffsetsInUse pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, int bytes_per_pixel);
 
 }  // namespace mxfont
 
@@ -81,9 +87,19 @@ struct SDL_PreparedFont {
     // of glyph c are runs[run_first[c] .. run_first[c + 1]).
     std::vector<mxfont::ColumnRun> runs;
     uint32_t run_first[129] = {};
-    // The row masks' pixels as offsets for the last surface layout drawn on;
-    // read and replaced with std::atomic_load and std::atomic_store only.
-    mutable std::shared_ptr<const mxfont::PixelOffsets> offsets;
+    // The row masks' pixels as offsets for the first surface layouts drawn
+    // on. A slot, once set, keeps its offsets until the prepared form goes,
+    // so a print (from any thread) that finds them uses them without a
+    // count or a lock.
+    static constexpr int kKeptLayouts = 4;
+    mutable std::atomic<const mxfont::PixelOffsets*> offsets[kKeptLayouts] = {};
+
+    SDL_PreparedFont() = default;
+    SDL_PreparedFont(const SDL_PreparedFont&) = delete;
+    SDL_PreparedFont& operator=(const SDL_PreparedFont&) = delete;
+    ~SDL_PreparedFont() {
+        for (auto& kept : offsets) delete kept.load();
+    }
 };
 
 #endif

@@ -84,7 +84,8 @@ struct DirectWriter {
     // hands on its row masks; they are drawn from these at every level
     // (faster than the AVX-512 row stores at 24 and 32 bits, and within 15%
     // at 8 and 16).
-    std::shared_ptr<const mxfont::PixelOffsets> offsets;
+    mxfont::OffsetsInUse in_use;
+    const mxfont::PixelOffsets* offsets = nullptr;
 
     DirectWriter(SDL_Surface* s, Uint32 p, const SDL_PreparedFont* prepared_rows)
         : pixels(static_cast<Uint8*>(s->pixels)),
@@ -92,7 +93,10 @@ struct DirectWriter {
           box(clip_box(s)),
           pixel(p) {
         for (int i = 0; i < 8; ++i) store<Bpp>(pattern + i * Bpp, pixel);
-        if (prepared_rows != nullptr) offsets = mxfont::pixel_offsets(*prepared_rows, pitch, Bpp);
+        if (prepared_rows != nullptr) {
+            in_use = mxfont::pixel_offsets(*prepared_rows, pitch, Bpp);
+            offsets = in_use.offsets;
+        }
     }
 
     // The offsets' stores of kind K (1 << K pixels each) for glyph `code`.
@@ -116,7 +120,7 @@ struct DirectWriter {
             // A prepared font's offsets give its stores, a run of pixels
             // each; row masks made per call are stored with vector stores,
             // at the level that has them.
-            if (offsets) {
+            if (offsets != nullptr) {
                 runs<3>(origin, g.code), runs<2>(origin, g.code), runs<1>(origin, g.code), runs<0>(origin, g.code);
                 return;
             }

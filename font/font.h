@@ -81,9 +81,9 @@ MXFONT_API void SDL_init_font(SDL_Font* font, int width, int height, int fill);
 // pixels. Out of memory leaves the font unprepared (SDL_GetError says so);
 // a NULL font does nothing. For glyphs of up to 32 x 64 cells, the first
 // print on a surface of a new pitch and pixel size also keeps the glyphs'
-// pixels as offsets for that surface (replacing those for the one before):
-// printing one prepared font from several threads at once is safe, and
-// costs a rebuild whenever the threads' surfaces differ in layout.
+// pixels as offsets for that layout (about 10 KB for the demo's font), for
+// up to four layouts; a print on a fifth makes its own offsets every time.
+// Printing one prepared font from several threads at once is safe.
 MXFONT_API void SDL_prepare_font(SDL_Font* font);
 
 // Gives the font the built-in one: 8 x 13 cells of the public-domain

@@ -157,3 +157,27 @@ TEST(PreparedFont, TwoThreadsPrintOneFontOnSurfacesOfTwoLayouts) {
     EXPECT_EQ(wrong.load(), 0);
     SDL_free_font(&font), SDL_free_font(&plain);
 }
+
+// Surfaces of six layouts (pitch and pixel size): the font keeps offsets for
+// the first four and makes them per print for the others; every print gives
+// the unprepared font's pixels, the second time round too.
+TEST(PreparedFont, PrintsOnMoreLayoutsThanItKeeps) {
+    SDL_Font font, plain;
+    SDL_zero(&font), SDL_zero(&plain);
+    for (SDL_Font* f : {&font, &plain}) {
+        SDL_init_font(f, 5, 6, 0);
+        for (int c = 0; c < 128; ++c)
+            for (int x = 0; x < 5; ++x)
+                for (int y = 0; y < 6; ++y) f->glyphs[c][x][y] = (c + x * 2 + y) % 3 == 0;
+    }
+    SDL_prepare_font(&font);
+    const struct { int bits, w; } layouts[] = {{32, 40}, {32, 48}, {16, 40}, {8, 64}, {24, 44}, {32, 56}};
+    for (int round = 0; round < 2; ++round)
+        for (const auto& l : layouts) {
+            SurfacePtr want = make_surface(l.bits, l.w, 16), got = make_surface(l.bits, l.w, 16);
+            SDL_PrintText(want.get(), &plain, 1, 1, 5, "%s", "layout\n 0123");
+            SDL_PrintText(got.get(), &font, 1, 1, 5, "%s", "layout\n 0123");
+            EXPECT_EQ(pixels_of(got.get()), pixels_of(want.get())) << l.bits << " bits, " << l.w << " wide, round " << round;
+        }
+    SDL_free_font(&font), SDL_free_font(&plain);
+}
