@@ -14,6 +14,7 @@ served here on 127.0.0.1 on a free port. Checks:
   font, and a file that is not a font showing the library's message.
 Every wait is for a condition, with a time-out by the clock.
 """
+import base64
 import functools
 import http.server
 import json
@@ -44,7 +45,7 @@ def check(ok, what):
 def read_png(path):
     """Width, height and RGB rows of an 8-bit RGB or RGBA PNG, not interlaced."""
     data = open(path, "rb").read()
-    pos, chunks = 8, {}
+    pos = 8
     width = height = channels = 0
     idat = b""
     while pos < len(data):
@@ -88,7 +89,6 @@ def canvas_rgb(driver, canvas_id):
            var d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data, s = '';
            for (var i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
            return [c.width, c.height, btoa(s)];""", canvas_id)
-    import base64
     pixels = base64.b64decode(got[2])
     return got[0], got[1], [pixels[y * got[0] * 3:(y + 1) * got[0] * 3] for y in range(got[1])]
 
