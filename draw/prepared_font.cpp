@@ -87,44 +87,38 @@ std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
     const std::vector<int32_t*> no_columns(static_cast<size_t>(w), nullptr);
     int32_t* const* glyphs[128];
     for (int c = 0; c < 128; ++c) glyphs[c] = font.glyphs[c] != nullptr ? font.glyphs[c] : no_columns.data();
-    if (h <= 64 && w <= kRowMaskColumns) {
-        p->form = InkForm::rows;
-        const RowMasksFn row_masks = forms.row_masks_for ? forms.row_masks_for(h) : row_masks_plain;
-        for (int c = 0; c < 128; ++c) {
+    // Each glyph's cells are read once into column masks, which give its
+    // runs and, for glyphs too wide for row masks, its prepared form; glyphs
+    // taller than a mask give their runs from the cells.
+    const bool by_rows = h <= 64 && w <= kRowMaskColumns;
+    p->form = h > 64 ? InkForm::rects : by_rows ? InkForm::rows : InkForm::columns;
+    const RowMasksFn row_masks = forms.row_masks_for ? forms.row_masks_for(h) : row_masks_plain;
+    std::vector<uint64_t> masks(h <= 64 ? static_cast<size_t>(w) : 0);
+    for (int c = 0; c < 128; ++c) {
+        p->run_first[c] = static_cast<uint32_t>(p->runs.size());
+        if (h > 64) {
+            for (int32_t x = 0; x < w; ++x)
+                if (glyphs[c][x] != nullptr)
+                    for_each_run(glyphs[c][x], h, blank, forms.column_masks,
+                                 [&](int32_t b, int32_t e) { p->runs.push_back(ColumnRun{x, b, e}); });
+            continue;
+        }
+        const GlyphExtent extent = forms.column_masks(glyphs[c], w, h, blank, masks.data());
+        for (int32_t x = 0; x < w; ++x)
+            for_each_run_in_mask(masks[static_cast<size_t>(x)],
+                                 [&](int32_t b, int32_t e) { p->runs.push_back(ColumnRun{x, b, e}); });
+        if (by_rows) {
             const uint32_t first = static_cast<uint32_t>(p->rows.size());
             p->rows.resize(first + static_cast<size_t>(h));
             p->ink[c] = ink_of(row_masks(glyphs[c], w, h, blank, p->rows.data() + first), first, true);
             p->rows.resize(first + p->ink[c].count);
+        } else {
+            p->ink[c] = ink_of(extent, static_cast<uint32_t>(p->columns.size()), false);
+            p->columns.insert(p->columns.end(), masks.begin(), masks.begin() + p->ink[c].count);
         }
-    } else if (h <= 64) {
-        p->form = InkForm::columns;
-        p->columns.reserve(static_cast<size_t>(128) * static_cast<size_t>(w));
-        for (int c = 0; c < 128; ++c) {
-            const uint32_t first = static_cast<uint32_t>(p->columns.size());
-            p->columns.resize(first + static_cast<size_t>(w));
-            p->ink[c] = ink_of(forms.column_masks(glyphs[c], w, h, blank, p->columns.data() + first), first, false);
-            p->columns.resize(first + p->ink[c].count);
-        }
-    }
-    // The runs, from each glyph's column masks, or from its cells for
-    // glyphs taller than a mask.
-    std::vector<uint64_t> masks(h <= 64 ? static_cast<size_t>(w) : 0);
-    for (int c = 0; c < 128; ++c) {
-        p->run_first[c] = static_cast<uint32_t>(p->runs.size());
-        if (h <= 64) {
-            forms.column_masks(glyphs[c], w, h, blank, masks.data());
-            for (int32_t x = 0; x < w; ++x)
-                for_each_run_in_mask(masks[static_cast<size_t>(x)],
-                                     [&](int32_t b, int32_t e) { p->runs.push_back(ColumnRun{x, b, e}); });
-            continue;
-        }
-        for (int32_t x = 0; x < w; ++x)
-            if (glyphs[c][x] != nullptr)
-                for_each_run(glyphs[c][x], h, blank, forms.column_masks,
-                             [&](int32_t b, int32_t e) { p->runs.push_back(ColumnRun{x, b, e}); });
     }
     p->run_first[128] = static_cast<uint32_t>(p->runs.size());
-    p->rows.shrink_to_fit(), p->runs.shrink_to_fit();
+    p->rows.shrink_to_fit(), p->columns.shrink_to_fit(), p->runs.shrink_to_fit();
     return p;
 }
 

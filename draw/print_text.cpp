@@ -79,31 +79,30 @@ struct DirectWriter {
     ClipBox box;
     Uint32 pixel;
 
-    Uint8 pattern[8 * Bpp];  // the pixel's bytes 8 times, as store() lays them
     // A prepared font's pixels as offsets for this surface, when the walk
     // hands on its row masks; they are drawn from these at every level
-    // (faster than the AVX-512 row stores at 24 and 32 bits, and within 15%
-    // at 8 and 16).
+    // (faster than the AVX-512 row stores at 16, 24 and 32 bits, within 3%
+    // at 8), copying runs of `pattern`: the pixel's bytes 8 times, as
+    // store() lays them.
     mxfont::OffsetsInUse in_use;
-    const mxfont::PixelOffsets* offsets = nullptr;
+    Uint8 pattern[8 * Bpp];
 
     DirectWriter(SDL_Surface* s, Uint32 p, const SDL_PreparedFont* prepared_rows)
         : pixels(static_cast<Uint8*>(s->pixels)),
           pitch(s->pitch),
           box(clip_box(s)),
           pixel(p) {
+        if (prepared_rows == nullptr) return;
+        in_use = mxfont::pixel_offsets(*prepared_rows, pitch, Bpp);
         for (int i = 0; i < 8; ++i) store<Bpp>(pattern + i * Bpp, pixel);
-        if (prepared_rows != nullptr) {
-            in_use = mxfont::pixel_offsets(*prepared_rows, pitch, Bpp);
-            offsets = in_use.offsets;
-        }
     }
 
     // The offsets' stores of kind K (1 << K pixels each) for glyph `code`.
     template <int K>
     void runs(Uint8* origin, unsigned code) const {
-        const int32_t* at = offsets->at[K].data();
-        for (uint32_t i = offsets->first[K][code], end = offsets->first[K][code + 1]; i < end; ++i)
+        const mxfont::PixelOffsets& offsets = *in_use.offsets;
+        const int32_t* at = offsets.at[K].data();
+        for (uint32_t i = offsets.first[K][code], end = offsets.first[K][code + 1]; i < end; ++i)
             std::memcpy(origin + at[i], pattern, (1 << K) * Bpp);
     }
 
@@ -120,7 +119,7 @@ struct DirectWriter {
             // A prepared font's offsets give its stores, a run of pixels
             // each; row masks made per call are stored with vector stores,
             // at the level that has them.
-            if (offsets != nullptr) {
+            if (in_use.offsets != nullptr) {
                 runs<3>(origin, g.code), runs<2>(origin, g.code), runs<1>(origin, g.code), runs<0>(origin, g.code);
                 return;
             }

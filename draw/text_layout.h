@@ -152,8 +152,9 @@ template <class Sink>
 void TextLayout::walk(const char* text, int x, int y, Sink&& sink) {
     if (!drawable_) return;
     // Row masks are all built before the first glyph is handed on: reading
-    // cells between the row stores measured 5 to 8% slower.
-    if (form_ == InkForm::rows)
+    // cells between the row stores measured 5 to 8% slower. A prepared
+    // font's are there already.
+    if (form_ == InkForm::rows && prepared_ == nullptr)
         for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p)
             if (*p < 128 && *p != '\n') ink(*p);
     // 64-bit pen: long texts of large glyphs move it beyond int's range.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <thread>
 
 #include "draw/draw.h"
@@ -22,6 +23,17 @@ std::vector<Uint32> drawn(SDL_Font* font) {
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 64; ++x) pixels.push_back(pixel_at(s.get(), x, y));
     return pixels;
+}
+
+// The same cells in each font: w x h, cell (c, x, y) drawn where
+// (c * cm + x * xm + y) % mod == 0.
+void init_patterned(std::initializer_list<SDL_Font*> fonts, int w, int h, int cm, int xm, int mod) {
+    for (SDL_Font* f : fonts) {
+        SDL_init_font(f, w, h, 0);
+        for (int c = 0; c < 128; ++c)
+            for (int x = 0; x < w; ++x)
+                for (int y = 0; y < h; ++y) f->glyphs[c][x][y] = (c * cm + x * xm + y) % mod == 0;
+    }
 }
 
 // Every pixel of the surface, row by row.
@@ -122,17 +134,12 @@ TEST(PreparedFont, AFormOfAnotherSizeIsNotUsed) {
 }
 
 // One prepared font printed from two threads at once, on surfaces of
-// different pitches (each print may replace the offsets the other uses):
-// every print gives the pixels of the unprepared font.
+// different pitches (each print may be the one that makes and keeps the
+// offsets the other uses): every print gives the unprepared font's pixels.
 TEST(PreparedFont, TwoThreadsPrintOneFontOnSurfacesOfTwoLayouts) {
     SDL_Font font, plain;
     SDL_zero(&font), SDL_zero(&plain);
-    for (SDL_Font* f : {&font, &plain}) {
-        SDL_init_font(f, 6, 7, 0);
-        for (int c = 0; c < 128; ++c)
-            for (int x = 0; x < 6; ++x)
-                for (int y = 0; y < 7; ++y) f->glyphs[c][x][y] = (c * 7 + x * 3 + y) % 5 == 0;
-    }
+    init_patterned({&font, &plain}, 6, 7, 7, 3, 5);
     SDL_prepare_font(&font);
     const char* text = "mixed\nglyphs 0123";
     auto expected = [&](int w) {
@@ -164,12 +171,7 @@ TEST(PreparedFont, TwoThreadsPrintOneFontOnSurfacesOfTwoLayouts) {
 TEST(PreparedFont, PrintsOnMoreLayoutsThanItKeeps) {
     SDL_Font font, plain;
     SDL_zero(&font), SDL_zero(&plain);
-    for (SDL_Font* f : {&font, &plain}) {
-        SDL_init_font(f, 5, 6, 0);
-        for (int c = 0; c < 128; ++c)
-            for (int x = 0; x < 5; ++x)
-                for (int y = 0; y < 6; ++y) f->glyphs[c][x][y] = (c + x * 2 + y) % 3 == 0;
-    }
+    init_patterned({&font, &plain}, 5, 6, 1, 2, 3);
     SDL_prepare_font(&font);
     const struct { int bits, w; } layouts[] = {{32, 40}, {32, 48}, {16, 40}, {8, 64}, {24, 44}, {32, 56}};
     for (int round = 0; round < 2; ++round)
