@@ -21,7 +21,7 @@
 // The library's version. CMake's package version and the pkg-config file
 // are read from these three lines.
 #define MXFONT_MAJOR_VERSION 0
-#define MXFONT_MINOR_VERSION 1
+#define MXFONT_MINOR_VERSION 2
 #define MXFONT_PATCHLEVEL 0
 
 // Marks the functions that a shared build of the library exports; nothing
@@ -47,6 +47,27 @@ extern "C" {
 // The glyphs read into the form drawing uses (SDL_prepare_font); opaque.
 typedef struct SDL_PreparedFont SDL_PreparedFont;
 
+// Where the face puts one glyph, in pixels at the font's own size.
+typedef struct SDL_GlyphMetrics {
+    int32_t advance;  // how far the pen moves after the glyph, >= 0
+    int32_t left;     // where the glyph's cell column 0 lies, from the pen (may be negative)
+} SDL_GlyphMetrics;
+
+// The spacing a face gives its glyphs, in pixels at the font's own size:
+// what laying text out as the face does needs (SDL_PrintLayout and the
+// other calls of draw/draw.h that take a style). A line's top is where
+// its text is placed; its baseline lies `ascent` below that, and the
+// glyphs' cells are drawn with row `baseline` just below it.
+typedef struct SDL_FontMetrics {
+    int32_t ascent;      // pixels from a line's top down to the baseline
+    int32_t descent;     // pixels from the baseline down to the line's bottom, 0 or negative (as SDL_ttf)
+    int32_t line_skip;   // pixels from one line's top to the next one's
+    int32_t baseline;    // the cell row just below the baseline: rows 0 .. baseline - 1 stand above it
+    int32_t monospaced;  // 1 when the face gives every glyph the same advance, else 0
+    char name[64];       // the face's name, UTF-8, zero-terminated; may be empty
+    SDL_GlyphMetrics glyphs[128];  // per code; a glyph without ink is a space of its advance
+} SDL_FontMetrics;
+
 // The in-memory font. Cell (x, y) of the glyph for code c is
 // glyphs[c][x][y]: column first, x from the left edge, y from the top.
 // Either all 128 glyph references are empty or all are present, each with
@@ -57,12 +78,14 @@ typedef struct SDL_Font {
     int32_t blank;    // the cell value that is never drawn
     int32_t** glyphs[128];  // per code: column table of `width` columns
     SDL_PreparedFont* prepared;  // null until SDL_prepare_font; owned
+    SDL_FontMetrics* metrics;    // null, or the spacing the font carries (SDL_set_font_metrics); owned
 } SDL_Font;
 
 // --- Record life ---------------------------------------------------------
 
-// Releases all glyph storage and leaves the font empty (all fields 0, no
-// glyphs). Harmless on an empty font; a NULL font does nothing.
+// Releases all glyph storage, the prepared form and the metrics, and leaves
+// the font empty (all fields 0, no glyphs). Harmless on an empty font; a
+// NULL font does nothing.
 MXFONT_API void SDL_free_font(SDL_Font* font);
 
 // Releases what the font held, then gives it 128 glyphs of width x height
@@ -90,6 +113,27 @@ MXFONT_API void SDL_prepare_font(SDL_Font* font);
 // misc-fixed 6x13 font, codes 32 to 126 (every one but space has ink; the
 // others are blank). Releases what the font held; a NULL font does nothing.
 MXFONT_API void SDL_init_builtin_font(SDL_Font* font);
+
+// --- Metrics -------------------------------------------------------------
+
+// Fills *out with the font's spacing: the metrics it carries, or, for a
+// font without them, metrics worked out from its cells:
+// - a glyph with ink: `left` puts its leftmost drawn column at the pen and
+//   `advance` is its ink's width plus one blank pixel;
+// - a glyph without ink (a space): `left` 0, `advance` a third of the cell
+//   width, rounded up;
+// - `baseline` one row below the deepest drawn row of 'x' (the cell height
+//   when 'x' has no ink), `ascent` = `baseline`, `descent` = `baseline` -
+//   height, `line_skip` = height, `monospaced` 0, `name` empty.
+// Returns 1 when the font carries its metrics, 0 when they were worked
+// out, -1 for a NULL font or out (which sets SDL's error message; *out, if
+// there is one, is then zeroed).
+MXFONT_API int SDL_get_font_metrics(const SDL_Font* font, SDL_FontMetrics* out);
+
+// Gives the font a copy of *metrics to carry (SDL_write_font saves it with
+// the font), or, with NULL, drops what it carries. False, and the font as
+// it was, for a NULL font or when out of memory.
+MXFONT_API bool SDL_set_font_metrics(SDL_Font* font, const SDL_FontMetrics* metrics);
 
 // --- Font file -----------------------------------------------------------
 

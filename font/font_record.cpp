@@ -12,6 +12,7 @@ void SDL_free_font(SDL_Font* font) {
         return;
     }
     mxfont::release_prepared(font->prepared);
+    delete font->metrics;
     for (int32_t** glyph : font->glyphs) {
         if (glyph == nullptr) continue;
         for (int32_t x = 0; x < font->width; ++x) delete[] glyph[x];
