@@ -168,6 +168,110 @@ MXFONT_API SDL_TextSize SDL_MeasureTextSized(SDL_Font* font, int x, int y, int w
 MXFONT_API SDL_TextSize SDL_MeasureTextSizedV(SDL_Font* font, int x, int y, int w, int h, const char* fmt,
                                               va_list args) MXFONT_PRINTF(6, 0);
 
+// --- Plain strings -------------------------------------------------------
+
+// The calls above with the text taken as it is, not as a format: a '%' in
+// it is drawn like any other character. Cut after 4999 characters, as the
+// formatted forms are. A NULL text draws nothing and sets SDL's error.
+MXFONT_API void SDL_PrintString(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* text);
+MXFONT_API void SDL_PrintStringSized(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h,
+                                     Uint32 color, const char* text);
+MXFONT_API SDL_TextSize SDL_MeasureString(SDL_Font* font, int x, int y, const char* text);
+MXFONT_API SDL_TextSize SDL_MeasureStringSized(SDL_Font* font, int x, int y, int w, int h, const char* text);
+
+// --- Laying text out as the face does ------------------------------------
+//
+// The calls below lay text out by the font's metrics (SDL_get_font_metrics:
+// those the font carries, or those worked out from its cells): each glyph
+// is drawn with its cell column 0 at the pen plus its `left`, and moves the
+// pen by its `advance`; a space moves it by the space's advance, at the
+// start and end of a line too; a line's top is `line_skip` below the one
+// before, and its cells are drawn `ascent` - `baseline` rows below its top.
+// A style record, passed per call, chooses the rest; a zeroed record (or
+// NULL) is text at the font's own size, left-aligned, not wrapped.
+
+// Where lines stand inside the style's width.
+typedef enum SDL_TextAlign {
+    SDL_ALIGN_LEFT = 0,
+    SDL_ALIGN_CENTER = 1,
+    SDL_ALIGN_RIGHT = 2
+} SDL_TextAlign;
+
+// Style flags, ORed together in SDL_TextStyle.flags.
+#define SDL_TEXT_BOLD 0x01           // each glyph drawn a second time, one pixel right
+#define SDL_TEXT_ITALIC 0x02         // rows sheared right above the baseline, left below
+#define SDL_TEXT_UNDERLINE 0x04      // a row below the baseline, under each line's advance box
+#define SDL_TEXT_STRIKETHROUGH 0x08  // a row through the middle of the x-height
+#define SDL_TEXT_BACKGROUND 0x10     // each line's advance box filled with `background` first
+#define SDL_TEXT_MONOSPACED 0x20     // a font without metrics: every glyph advances by the cell width
+#define SDL_TEXT_WRAP 0x40           // lines broken to fit `width` (at spaces; inside a word only
+                                     // when the word alone is wider than the line)
+
+typedef struct SDL_TextStyle {
+    int glyph_w, glyph_h;  // glyphs scaled to this many pixels; 0 or less: the font's own size
+    int width;             // the width that alignment and wrapping use, in pixels; 0: none
+    int align;             // an SDL_TextAlign, inside `width`
+    int letter_spacing;    // pixels added after every glyph, not scaled
+    int tab_width;         // tab stops every this many pixels from the line's start; 0: 8 spaces
+    int flags;             // SDL_TEXT_ flags
+    Uint32 background;     // pixel value of the box behind each line, with SDL_TEXT_BACKGROUND
+} SDL_TextStyle;
+
+// Formats fmt and draws it laid out by the font's metrics and the style,
+// the first line's top-left corner at (x, y): with a width, at x of the
+// box [x, x + width) that alignment uses. Only pixels inside the clip
+// rectangle are stored; a NULL surface, font or fmt draws nothing.
+MXFONT_API void SDL_PrintLayout(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color,
+                                const SDL_TextStyle* style, const char* fmt, ...) MXFONT_PRINTF(7, 8);
+MXFONT_API void SDL_PrintLayoutV(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color,
+                                 const SDL_TextStyle* style, const char* fmt, va_list args) MXFONT_PRINTF(7, 0);
+MXFONT_API void SDL_PrintLayoutString(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color,
+                                      const SDL_TextStyle* style, const char* text);
+
+// What a program needs to place laid-out text, relative to the (x, y) the
+// print call would get: the ink box (every pixel drawn, with its left and
+// top offsets), the advance box (pen to pen across the widest line,
+// trailing spaces included, lines x line_skip high; with a width, the box
+// [0, width) wide), the pen after the text, the number of lines, and the
+// widths of the first SDL_TEXT_MAX_LINES lines (pen to pen).
+#define SDL_TEXT_MAX_LINES 64
+typedef struct SDL_TextMetrics {
+    SDL_Rect ink;      // x, y from the call's (x, y); 0 x 0 when nothing is drawn
+    SDL_Rect box;      // the advance box
+    int pen_x, pen_y;  // where the next glyph would go: its line's top, from (x, y)
+    int lines;
+    int line_widths[SDL_TEXT_MAX_LINES];
+} SDL_TextMetrics;
+
+MXFONT_API SDL_TextMetrics SDL_MeasureLayout(SDL_Font* font, const SDL_TextStyle* style, const char* fmt, ...)
+    MXFONT_PRINTF(3, 4);
+MXFONT_API SDL_TextMetrics SDL_MeasureLayoutV(SDL_Font* font, const SDL_TextStyle* style, const char* fmt,
+                                              va_list args) MXFONT_PRINTF(3, 0);
+MXFONT_API SDL_TextMetrics SDL_MeasureLayoutString(SDL_Font* font, const SDL_TextStyle* style, const char* text);
+
+// One glyph as the layout draws it at the style's size: its advance and
+// its ink box, from the pen on the line's top. False for a NULL font or a
+// code outside 0 to 127.
+MXFONT_API bool SDL_GlyphLayout(SDL_Font* font, const SDL_TextStyle* style, int code, int* advance, SDL_Rect* ink);
+
+// --- Text on a surface of its own ----------------------------------------
+//
+// New surfaces holding the laid-out text, sized by its advance box (as
+// SDL_ttf's TTF_Render* are): the caller frees them with SDL_FreeSurface.
+// NULL (and SDL's error set) when the text is empty, nothing can be made,
+// or memory runs out.
+
+// 8 bits per pixel with a colour key: pixel 0 transparent, 1 the text.
+MXFONT_API SDL_Surface* SDL_RenderLayoutSolid(SDL_Font* font, const SDL_TextStyle* style, SDL_Color fg,
+                                              const char* text);
+// 8 bits per pixel, pixel 0 the background colour, 1 the text.
+MXFONT_API SDL_Surface* SDL_RenderLayoutShaded(SDL_Font* font, const SDL_TextStyle* style, SDL_Color fg,
+                                               SDL_Color bg, const char* text);
+// 32 bits per pixel with per-pixel alpha (SDL_SRCALPHA): the text in fg
+// with alpha 255, everything else transparent.
+MXFONT_API SDL_Surface* SDL_RenderLayoutBlended(SDL_Font* font, const SDL_TextStyle* style, SDL_Color fg,
+                                                const char* text);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif
