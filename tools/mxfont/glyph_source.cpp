@@ -208,6 +208,8 @@ bool FontSource::load(int size_px, GlyphSet& out, std::string& error,
     FT_Face face = h_->face;
     out = GlyphSet{};
     out.name = info().name;
+    if (face->family_name != nullptr)
+        out.face_name = std::string(face->family_name) + (face->style_name ? std::string(" ") + face->style_name : "");
     if (scalable()) {
         if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_px)) != 0) {
             error = "cannot set the pixel size " + std::to_string(size_px);

@@ -30,6 +30,7 @@ constexpr int kFirstCode = 32, kLastCode = 126;
 
 struct GlyphSet {
     std::string name;  // family and style
+    std::string face_name;  // the same, empty where the face names no family
     int size_px = 0;   // the pixel size rendered, or the strike's (ppem)
     std::vector<MonoGlyph> glyphs;  // codes kFirstCode..kLastCode in order
     std::vector<int> missing;       // codes the font has no glyph for: left blank

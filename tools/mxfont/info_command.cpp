@@ -52,12 +52,15 @@ int info_command(int argc, char** argv) {
     }
     const long long cells = 128LL * font.width * font.height;
     std::printf("%s: %dx%d cells, blank %d\n", path.c_str(), font.width, font.height, font.blank);
-    std::printf("file: %lld bytes (header 16, %lld of %lld cells present)\n", static_cast<long long>(st.st_size),
-                std::min<long long>((st.st_size - 16) / 4, cells), cells);
+    const long long after = st.st_size - 16 - 4 * cells;
+    std::printf("file: %lld bytes (header 16, %lld of %lld cells present%s)\n", static_cast<long long>(st.st_size),
+                std::min<long long>((st.st_size - 16) / 4, cells), cells,
+                after > 0 ? (", " + std::to_string(after) + " bytes after the glyphs").c_str() : "");
     const SDL_FontMetrics* m = font.metrics;
     if (m != nullptr) {
-        std::printf("metrics: \"%s\", %s; ascent %d, descent %d, line skip %d, baseline above cell row %d\n",
-                    m->name, m->monospaced ? "monospaced" : "proportional", m->ascent, m->descent, m->line_skip,
+        const std::string name = m->name[0] != '\0' ? "\"" + std::string(m->name) + "\"" : "no name";
+        std::printf("metrics: %s, %s; ascent %d, descent %d, line skip %d, baseline above cell row %d\n",
+                    name.c_str(), m->monospaced ? "monospaced" : "proportional", m->ascent, m->descent, m->line_skip,
                     m->baseline);
     } else if (!f.refused.empty()) {
         std::printf("metrics: none (%s)\n", f.refused.substr(f.refused.find("metrics block")).c_str());

@@ -105,7 +105,7 @@ SDL_FontMetrics face_metrics(const GlyphSet& set, const CellLayout& layout) {
     m.line_skip = held(set.line_skip, 0, kMetricLimit);
     m.baseline = held(layout.above, 0, layout.cell_h);
     m.monospaced = set.fixed_width || one_advance;
-    const std::string name = storable_name(set.name);
+    const std::string name = storable_name(set.face_name);
     std::memcpy(m.name, name.data(), name.size());
     return m;
 }
