@@ -47,6 +47,16 @@ extern "C" {
 // The glyphs read into the form drawing uses (SDL_prepare_font); opaque.
 typedef struct SDL_PreparedFont SDL_PreparedFont;
 
+// Glyphs for Unicode code points beyond 127, one bit per cell
+// (SDL_set_font_chars); opaque.
+typedef struct SDL_FontChars SDL_FontChars;
+
+// A run of code points, first to last, both included.
+typedef struct SDL_CharRange {
+    uint32_t first;
+    uint32_t last;
+} SDL_CharRange;
+
 // Where the face puts one glyph, in pixels at the font's own size.
 typedef struct SDL_GlyphMetrics {
     int32_t advance;  // how far the pen moves after the glyph, >= 0
@@ -79,11 +89,13 @@ typedef struct SDL_Font {
     int32_t** glyphs[128];  // per code: column table of `width` columns
     SDL_PreparedFont* prepared;  // null until SDL_prepare_font; owned
     SDL_FontMetrics* metrics;    // null, or the spacing the font carries (SDL_set_font_metrics); owned
+    SDL_FontChars* chars;        // null, or glyphs beyond code 127 (SDL_set_font_chars); owned
 } SDL_Font;
 
 // --- Record life ---------------------------------------------------------
 
-// Releases all glyph storage, the prepared form and the metrics, and leaves
+// Releases all glyph storage, the prepared form, the metrics and the glyphs
+// beyond code 127, and leaves
 // the font empty (all fields 0, no glyphs). Harmless on an empty font; a
 // NULL font does nothing.
 MXFONT_API void SDL_free_font(SDL_Font* font);
@@ -139,6 +151,45 @@ MXFONT_API int SDL_get_font_metrics(const SDL_Font* font, SDL_FontMetrics* out);
 // name without control characters): SDL_write_font saves no others.
 MXFONT_API bool SDL_set_font_metrics(SDL_Font* font, const SDL_FontMetrics* metrics);
 
+// --- Glyphs beyond code 127 --------------------------------------------
+
+// A font may hold glyphs for any Unicode code points from 128 to 0x10FFFF
+// beside its 128 cell glyphs: of the same width and height, each cell only
+// drawn or not (one bit), with or without metrics of its own. They are
+// kept compactly in the font's `chars` and saved with it (README: "Font
+// files that carry their spacing"); the 128 glyphs and the functions that
+// draw them are unchanged by them.
+//
+// Gives the font `count` such glyphs (replacing those it held), or, with
+// count 0, drops them. `codes` are the code points, rising, from 128 to
+// 0x10FFFF; `bits` holds the glyphs in that order, each `height` rows of
+// (width + 7) / 8 bytes, the top row first, bit 7 (0x80) of a row's first
+// byte its leftmost column (bits past the width are ignored); `metrics` is
+// NULL or one SDL_GlyphMetrics per glyph (advance 0 to 1000, left -1000 to
+// 1000). The font's width and height must not change while it holds them
+// (SDL_init_font and SDL_read_font drop them). False, with SDL's error
+// saying why and the font as it was, for a NULL font, codes that do not
+// rise within that range, metrics out of bounds, or no memory.
+MXFONT_API bool SDL_set_font_chars(SDL_Font* font, size_t count, const uint32_t* codes, const unsigned char* bits,
+                                   const SDL_GlyphMetrics* metrics);
+
+// How many glyphs beyond code 127 the font holds (0 for a NULL font).
+MXFONT_API size_t SDL_font_char_count(const SDL_Font* font);
+
+// The runs of code points beyond 127 the font holds, ascending and never
+// touching: up to `max` are written to `out` (which may be NULL with max
+// 0); returns how many there are.
+MXFONT_API size_t SDL_get_font_char_ranges(const SDL_Font* font, SDL_CharRange* out, size_t max);
+
+// Whether the font has a glyph for `code` (codes 0 to 127: its cells, when
+// it has glyphs): 1, with the glyph's rows written to `bits` (if not NULL:
+// height rows of (width + 7) / 8 bytes, as SDL_set_font_chars takes them)
+// and its metrics to `metrics` (if not NULL: those it carries, else worked
+// out as SDL_get_font_metrics does for a font without metrics); 0 when it
+// has none (nothing written); -1 for a NULL font.
+MXFONT_API int SDL_get_font_char(const SDL_Font* font, uint32_t code, unsigned char* bits,
+                                 SDL_GlyphMetrics* metrics);
+
 // --- Font file -----------------------------------------------------------
 
 // Replaces the font with the one in the file at `path`. Returns true when
@@ -149,12 +200,13 @@ MXFONT_API bool SDL_set_font_metrics(SDL_Font* font, const SDL_FontMetrics* metr
 // is NULL and when storage cannot be allocated, and the blank 20 x 25 font
 // (all cells 0, blank 0) when the header is short, has a wrong magic number
 // or a size out of range. Never throws. A NULL font gives false.
-// After its 128 glyphs a file may hold the font's metrics (README: "Font
-// files that carry their spacing"): a sound block gives the font its
-// `metrics`; other data after the glyphs is ignored; a damaged block (cut
-// short, a wrong checksum, version or length, a value out of bounds) is
-// refused: the font still reads (true) without metrics, and SDL's error
-// message says "'PATH': metrics block refused: WHY".
+// After its 128 glyphs a file may hold the font's metrics and glyphs beyond
+// code 127 (README: "Font files that carry their spacing"): a sound block
+// gives the font its `metrics` and `chars`; other data after the glyphs is
+// ignored; a damaged block (cut short, a wrong checksum, version or length,
+// a value out of bounds) is refused whole: the font still reads (true)
+// with its 128 glyphs only, and SDL's error message says "'PATH': metrics
+// block refused: WHY".
 MXFONT_API bool SDL_read_font(SDL_Font* font, const char* path);
 
 // Reads the font from a stream, exactly as SDL_read_font reads a file (a
@@ -167,8 +219,8 @@ MXFONT_API bool SDL_read_font(SDL_Font* font, const char* path);
 MXFONT_API bool SDL_read_font_RW(SDL_Font* font, SDL_RWops* src, int freesrc);
 
 // Writes the font (header and all 128 glyphs, then, when the font carries
-// `metrics`, their block) to `path`; a font without metrics gives the
-// bytes it always has. Metrics out of the block's bounds (README) are not
+// `metrics` or `chars`, their block) to `path`; a font without them gives
+// the bytes it always has. Metrics out of the block's bounds (README) are not
 // saved: nothing is written and the error says which value is wrong. A regular file is
 // replaced only once it has been written in full, keeping its owner, group
 // and mode; on any failure the old file is untouched and no stray file is

@@ -8,7 +8,8 @@
 //          0 to 2^30
 //     +12  CRC-32 of bytes +0 to +11
 //   sections, one after another, filling `length` exactly:
-//     +0   tag: four ASCII characters ("MTRC", the metrics)
+//     +0   tag: four ASCII characters ("MTRC", the metrics; "GLYF", the
+//          glyphs beyond code 127, font_chars.cpp)
 //     +4   length L: payload bytes, a multiple of 4
 //     +8   payload, L bytes
 //     +8+L CRC-32 of the tag, the length and the payload
@@ -39,6 +40,7 @@ namespace {
 
 constexpr uint32_t kBlockMagic = 0x4246584D;    // "MXFB"
 constexpr uint32_t kMetricsTag = 0x4352544D;    // "MTRC"
+constexpr uint32_t kCharsTag = 0x46594C47;      // "GLYF"
 constexpr int32_t kBlockVersion = 1;
 constexpr uint32_t kMaxBlockBytes = 1u << 30;
 constexpr size_t kBlockHeaderBytes = 16;
@@ -165,24 +167,41 @@ std::string metrics_problem(const SDL_FontMetrics& m, int32_t height) {
     return "";
 }
 
-std::vector<unsigned char> metrics_block(const SDL_FontMetrics& m) {
+namespace {
+
+void put_section(std::vector<unsigned char>& out, uint32_t tag, const std::vector<unsigned char>& payload) {
+    const size_t start = out.size();
+    put_u32(out, tag);
+    put_u32(out, static_cast<uint32_t>(payload.size()));
+    out.insert(out.end(), payload.begin(), payload.end());
+    put_u32(out, crc32(0, out.data() + start, out.size() - start));
+}
+
+std::vector<unsigned char> metrics_payload(const SDL_FontMetrics& m) {
     const size_t name = name_length(m);
-    std::vector<unsigned char> section;
-    put_u32(section, kMetricsTag);
-    put_u32(section, static_cast<uint32_t>(kMetricsFixedBytes + padded(name)));
-    for (int32_t v : {m.ascent, m.descent, m.line_skip, m.baseline, m.monospaced}) put_i32(section, v);
-    for (const SDL_GlyphMetrics& g : m.glyphs) put_i32(section, g.advance), put_i32(section, g.left);
-    put_u32(section, static_cast<uint32_t>(name));
-    section.insert(section.end(), m.name, m.name + name);
-    section.resize(8 + kMetricsFixedBytes + padded(name), 0);
-    put_u32(section, crc32(0, section.data(), section.size()));
+    std::vector<unsigned char> p;
+    for (int32_t v : {m.ascent, m.descent, m.line_skip, m.baseline, m.monospaced}) put_i32(p, v);
+    for (const SDL_GlyphMetrics& g : m.glyphs) put_i32(p, g.advance), put_i32(p, g.left);
+    put_u32(p, static_cast<uint32_t>(name));
+    p.insert(p.end(), m.name, m.name + name);
+    p.resize(kMetricsFixedBytes + padded(name), 0);
+    return p;
+}
+
+}  // namespace
+
+std::vector<unsigned char> font_block(const SDL_FontMetrics* metrics, const SDL_FontChars* chars) {
+    std::vector<unsigned char> sections;
+    if (metrics != nullptr) put_section(sections, kMetricsTag, metrics_payload(*metrics));
+    if (chars != nullptr) put_section(sections, kCharsTag, chars_payload(*chars));
 
     std::vector<unsigned char> block;
+    block.reserve(kBlockHeaderBytes + sections.size());
     put_u32(block, kBlockMagic);
     put_i32(block, kBlockVersion);
-    put_u32(block, static_cast<uint32_t>(section.size()));
+    put_u32(block, static_cast<uint32_t>(sections.size()));
     put_u32(block, crc32(0, block.data(), block.size()));
-    block.insert(block.end(), section.begin(), section.end());
+    block.insert(block.end(), sections.begin(), sections.end());
     return block;
 }
 
@@ -227,8 +246,8 @@ BlockResult damaged(std::string* why, const std::string& detail) {
 
 }  // namespace
 
-BlockResult read_block(ByteSource& source, int32_t height, std::unique_ptr<SDL_FontMetrics>* metrics,
-                       std::string* why) {
+BlockResult read_block(ByteSource& source, int32_t width, int32_t height, std::unique_ptr<SDL_FontMetrics>* metrics,
+                       std::unique_ptr<SDL_FontChars>* chars, std::string* why) {
     const std::string cut = "the block after the glyphs is cut short";
     unsigned char header[kBlockHeaderBytes];
     if (!read_exactly(source, header, 4) || load_u32(header) != kBlockMagic) return BlockResult::kNone;
@@ -243,7 +262,9 @@ BlockResult read_block(ByteSource& source, int32_t height, std::unique_ptr<SDL_F
                                 std::to_string(kMaxBlockBytes));
 
     std::unique_ptr<SDL_FontMetrics> found;
+    std::unique_ptr<SDL_FontChars> found_chars;
     std::vector<unsigned char> payload;
+    constexpr size_t kChunk = 1 << 20;
     for (uint32_t left = length; left > 0;) {
         if (left < kSectionFrameBytes) return damaged(why, "a section runs past the block's end");
         unsigned char frame[8];
@@ -254,28 +275,39 @@ BlockResult read_block(ByteSource& source, int32_t height, std::unique_ptr<SDL_F
             return damaged(why, "section " + tag_text(tag) + " of " + std::to_string(size) +
                                     " bytes does not fit the block");
         uint32_t crc = crc32(0, frame, sizeof frame);
-        const bool known = tag == kMetricsTag;
-        if (known && (size < kMetricsFixedBytes || size > kMetricsFixedBytes + padded(kMaxName)))
+        const bool known = tag == kMetricsTag || tag == kCharsTag;
+        if (tag == kMetricsTag && (size < kMetricsFixedBytes || size > kMetricsFixedBytes + padded(kMaxName)))
             return damaged(why, "section 'MTRC' is " + std::to_string(size) + " bytes, not 1048 to 1112");
-        // A known section is kept whole; others pass through a small buffer.
-        payload.resize(known ? size : std::min<size_t>(size, 64 * 1024));
+        // A known section is kept whole, grown a chunk at a time as its
+        // bytes arrive (a length that the data does not bear out costs no
+        // more memory than the data); others pass through one chunk.
+        payload.clear();
         for (uint32_t rest = size; rest > 0;) {
-            const size_t n = std::min<size_t>(rest, payload.size());
-            if (!read_exactly(source, payload.data(), n)) return damaged(why, cut);
-            crc = crc32(crc, payload.data(), n);
+            const size_t n = std::min<size_t>(rest, kChunk);
+            const size_t at = known ? payload.size() : 0;
+            payload.resize(at + n);
+            if (!read_exactly(source, payload.data() + at, n)) return damaged(why, cut);
+            crc = crc32(crc, payload.data() + at, n);
             rest -= static_cast<uint32_t>(n);
         }
         unsigned char stored[4];
         if (!read_exactly(source, stored, sizeof stored)) return damaged(why, cut);
         if (crc != load_u32(stored)) return damaged(why, "section " + tag_text(tag) + " checksum does not match");
         left -= kSectionFrameBytes + size;
-        if (!known) continue;
-        if (found != nullptr) return damaged(why, "the block holds two 'MTRC' sections");
-        found.reset(new SDL_FontMetrics);
-        const std::string problem = decode_metrics(payload, height, found.get());
-        if (!problem.empty()) return damaged(why, problem);
+        if (tag == kMetricsTag) {
+            if (found != nullptr) return damaged(why, "the block holds two 'MTRC' sections");
+            found.reset(new SDL_FontMetrics);
+            const std::string problem = decode_metrics(payload, height, found.get());
+            if (!problem.empty()) return damaged(why, problem);
+        } else if (tag == kCharsTag) {
+            if (found_chars != nullptr) return damaged(why, "the block holds two 'GLYF' sections");
+            found_chars.reset(new SDL_FontChars);
+            const std::string problem = decode_chars(payload, width, height, found_chars.get());
+            if (!problem.empty()) return damaged(why, problem);
+        }
     }
     *metrics = std::move(found);
+    *chars = std::move(found_chars);
     return BlockResult::kRead;
 }
 

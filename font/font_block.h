@@ -1,5 +1,6 @@
 // Internal: the block that may follow a font file's 128 glyphs, holding
-// what the glyphs' cells cannot say (the face's spacing, SDL_FontMetrics).
+// what the glyphs' cells cannot say (the face's spacing, SDL_FontMetrics)
+// and glyphs beyond code 127 (SDL_FontChars).
 // A reader that knows only the glyphs stops before it and never sees it.
 // The bytes are described in font_block.cpp and in the README.
 #ifndef MXFONT_FONT_FONT_BLOCK_H
@@ -13,6 +14,7 @@
 
 #include "font/font.h"
 #include "font/font_bytes.h"
+#include "font/font_chars.h"
 
 namespace mxfont {
 
@@ -33,20 +35,22 @@ std::string metrics_problem(const SDL_FontMetrics& metrics, int32_t height);
 // no control characters.
 bool valid_name(const std::string& text);
 
-// The block's bytes for the metrics (which metrics_problem accepts).
-std::vector<unsigned char> metrics_block(const SDL_FontMetrics& metrics);
+// The block's bytes for the metrics (which metrics_problem accepts) and the
+// glyphs beyond code 127 (which chars_problem accepts), either of which may
+// be null.
+std::vector<unsigned char> font_block(const SDL_FontMetrics* metrics, const SDL_FontChars* chars);
 
 // What came after the glyphs.
 enum class BlockResult {
     kNone,     // nothing, or data that is not a block: ignored
-    kRead,     // a sound block; *metrics set when it holds metrics
+    kRead,     // a sound block; *metrics and *chars set when it holds them
     kDamaged,  // a block that is refused: *why says why
 };
 
 // Reads what follows the glyphs. A failing read stops it (source.error
 // then says why, and the result does not matter).
-BlockResult read_block(ByteSource& source, int32_t height, std::unique_ptr<SDL_FontMetrics>* metrics,
-                       std::string* why);
+BlockResult read_block(ByteSource& source, int32_t width, int32_t height, std::unique_ptr<SDL_FontMetrics>* metrics,
+                       std::unique_ptr<SDL_FontChars>* chars, std::string* why);
 
 }  // namespace mxfont
 

@@ -8,7 +8,7 @@
 //              column, within a column row by row.
 //
 // The writer stores all 128 glyphs, then, for a font that carries its
-// metrics, the block of font_block.cpp. The reader takes up to 128 glyphs
+// metrics or glyphs beyond code 127, the block of font_block.cpp. The reader takes up to 128 glyphs
 // and stops at the end of the data, so shorter files (older ones hold 127
 // glyphs) are read too; the cells they do not supply are blank. After all
 // 128 it reads the block, if one is there. A read that fails is not an
@@ -114,9 +114,10 @@ bool read_font_bytes(SDL_Font* font, ByteSource& source, std::string* why) {
         }
         if (!more) return true;
         std::unique_ptr<SDL_FontMetrics> metrics;
-        const BlockResult block = read_block(source, height, &metrics, why);
+        std::unique_ptr<SDL_FontChars> chars;
+        const BlockResult block = read_block(source, width, height, &metrics, &chars, why);
         if (!source.error.empty()) return read_error(font, why, source.error);
-        if (block == BlockResult::kRead) font->metrics = metrics.release();
+        if (block == BlockResult::kRead) font->metrics = metrics.release(), font->chars = chars.release();
         return true;
     } catch (const std::bad_alloc&) {
         SDL_free_font(font);
@@ -136,8 +137,15 @@ bool write_font_bytes(const SDL_Font* font, ByteSink& sink, std::string* why) {
             *why = "its metrics cannot be saved: " + problem;
             return false;
         }
-        block = metrics_block(*font->metrics);
     }
+    if (font->chars != nullptr) {
+        const std::string problem = chars_problem(*font->chars, font->width, font->height);
+        if (!problem.empty()) {
+            *why = "its glyphs beyond code 127 cannot be saved: " + problem;
+            return false;
+        }
+    }
+    if (font->metrics != nullptr || font->chars != nullptr) block = font_block(font->metrics, font->chars);
     unsigned char header[kHeaderBytes];
     store_le32(header, kMagic);
     store_le32(header + 4, font->width);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "font/font.h"
+#include "font/font_chars.h"
 #include "font/glyph_storage.h"
 #include "font/sdl_error.h"
 
@@ -13,6 +14,7 @@ void SDL_free_font(SDL_Font* font) {
     }
     mxfont::release_prepared(font->prepared);
     delete font->metrics;
+    delete font->chars;
     for (int32_t** glyph : font->glyphs) {
         if (glyph == nullptr) continue;
         for (int32_t x = 0; x < font->width; ++x) delete[] glyph[x];

@@ -1,0 +1,58 @@
+// Internal: a font's glyphs for code points beyond 127 (SDL_FontChars),
+// one bit per cell, and the file section that holds them.
+#ifndef MXFONT_FONT_FONT_CHARS_H
+#define MXFONT_FONT_FONT_CHARS_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "font/font.h"
+
+// One run of code points held, and where its first glyph is.
+struct SDL_FontCharRun {
+    uint32_t first, last;  // both included
+    uint32_t index;        // glyph number of `first`
+};
+
+// Glyphs for sorted, separate runs of code points, all above 127. Glyph i
+// is `glyph_bytes` bytes at bits[i * glyph_bytes]: `height` rows of
+// `row_bytes` bytes, the top row first, bit 7 of a row's first byte its
+// leftmost column; bits past `width` are 0.
+struct SDL_FontChars {
+    int32_t width = 0, height = 0;  // the font's cells when they were set
+    size_t row_bytes = 0, glyph_bytes = 0;
+    size_t count = 0;                       // glyphs held
+    std::vector<SDL_FontCharRun> runs;      // ascending, never touching
+    std::vector<unsigned char> bits;        // count * glyph_bytes
+    std::vector<SDL_GlyphMetrics> metrics;  // empty, or one per glyph
+};
+
+namespace mxfont {
+
+constexpr uint32_t kLastCodePoint = 0x10FFFF;
+
+// Bytes of one glyph row of `width` cells.
+inline size_t char_row_bytes(int32_t width) { return (static_cast<size_t>(width > 0 ? width : 0) + 7) / 8; }
+
+// The glyph number of `code`, or -1 when the font holds no glyph for it.
+// Codes below 128 are never here (they are the font's cells).
+long find_char(const SDL_FontChars& chars, uint32_t code);
+
+// Empty when the glyphs can be stored with a font of width x height cells;
+// otherwise what is wrong.
+std::string chars_problem(const SDL_FontChars& chars, int32_t width, int32_t height);
+
+// The payload of the "GLYF" section for the glyphs (which chars_problem
+// accepts).
+std::vector<unsigned char> chars_payload(const SDL_FontChars& chars);
+
+// Decodes and checks a "GLYF" payload for a font of width x height cells;
+// empty when *chars now holds its glyphs, else what is wrong.
+std::string decode_chars(const std::vector<unsigned char>& payload, int32_t width, int32_t height,
+                         SDL_FontChars* chars);
+
+}  // namespace mxfont
+
+#endif
