@@ -80,9 +80,8 @@ long find_char(const SDL_FontChars& chars, uint32_t code) {
 
 std::string chars_problem(const SDL_FontChars& chars, int32_t width, int32_t height) {
     if (chars.width != width || chars.height != height)
-        return "the glyphs beyond code 127 are " + std::to_string(chars.width) + " x " +
-               std::to_string(chars.height) + " cells, the font's " + std::to_string(width) + " x " +
-               std::to_string(height);
+        return "glyphs of " + std::to_string(chars.width) + " x " + std::to_string(chars.height) +
+               " cells in a font of " + std::to_string(width) + " x " + std::to_string(height);
     if (chars.count == 0 || chars.runs.empty()) return "no glyphs beyond code 127";
     if (!chars.metrics.empty() && chars.metrics.size() != chars.count) return "per-glyph metrics do not match the glyphs";
     for (const SDL_FontCharRun& run : chars.runs) {
