@@ -1,12 +1,14 @@
 // Any bytes as a font file: the reader leaves a read font (sizes 0..250,
-// all 128 glyphs, every cell walkable, metrics only within the block's
-// bounds) or the blank 20 x 25 fallback; the font, its metrics too, then
-// survives a write and a read back unchanged.
+// all 128 glyphs, every cell walkable, metrics and glyphs beyond code 127
+// only within the block's bounds, every such glyph found by its code
+// point) or the blank 20 x 25 fallback; the font, its metrics and other
+// glyphs too, then survives a write and a read back unchanged.
 #include <cstdint>
 #include <cstring>
 
 #include "font/font.h"
 #include "font/font_block.h"
+#include "font/font_chars.h"
 #include "fuzz_file.h"
 
 namespace {
@@ -38,6 +40,18 @@ MXFONT_NO_COVERAGE bool same(const SDL_Font& a, const SDL_Font& b) {
     if (a.width != b.width || a.height != b.height || a.blank != b.blank) return false;
     if ((a.metrics == nullptr) != (b.metrics == nullptr)) return false;
     if (a.metrics != nullptr && std::memcmp(a.metrics, b.metrics, sizeof *a.metrics) != 0) return false;
+    if ((a.chars == nullptr) != (b.chars == nullptr)) return false;
+    if (a.chars != nullptr) {
+        if (a.chars->bits != b.chars->bits || a.chars->runs.size() != b.chars->runs.size()) return false;
+        if (a.chars->metrics.size() != b.chars->metrics.size()) return false;
+        for (size_t i = 0; i < a.chars->runs.size(); ++i)
+            if (a.chars->runs[i].first != b.chars->runs[i].first || a.chars->runs[i].last != b.chars->runs[i].last)
+                return false;
+        for (size_t i = 0; i < a.chars->metrics.size(); ++i)
+            if (a.chars->metrics[i].advance != b.chars->metrics[i].advance ||
+                a.chars->metrics[i].left != b.chars->metrics[i].left)
+                return false;
+    }
     for (int c = 0; c < 128; ++c)
         for (int x = 0; x < a.width; ++x)
             for (int y = 0; y < a.height; ++y)
@@ -75,6 +89,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (font.metrics != nullptr) {
         check(mxfont::metrics_problem(*font.metrics, font.height).empty());
         check(std::memchr(font.metrics->name, '\0', sizeof font.metrics->name) != nullptr);
+    }
+    // Glyphs beyond 127: each run's ends are found, at the glyph the runs
+    // count to, and the code points around them are not.
+    if (font.chars != nullptr) {
+        const SDL_FontChars& chars = *font.chars;
+        check(mxfont::chars_problem(chars, font.width, font.height).empty());
+        check(chars.bits.size() == chars.count * chars.glyph_bytes);
+        for (const SDL_FontCharRun& run : chars.runs) {
+            check(mxfont::find_char(chars, run.first) == static_cast<long>(run.index));
+            check(mxfont::find_char(chars, run.last) == static_cast<long>(run.index + (run.last - run.first)));
+            check(mxfont::find_char(chars, run.first - 1) < 0);
+            check(mxfont::find_char(chars, run.last + 1) < 0);
+        }
+        check(SDL_get_font_char_ranges(&font, nullptr, 0) == chars.runs.size());
     }
     walk(font);
     SDL_ClearError();
