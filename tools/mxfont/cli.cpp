@@ -11,15 +11,19 @@ namespace mxfont {
 
 const std::vector<CommandUsage>& command_usages() {
     static const std::vector<CommandUsage> usages = {
-        {"convert FONTFILE OUT.mxf [--face N] [--cell WxH] [--size PX] [--baseline ROW] [--clip]",
+        {"convert FONTFILE OUT.mxf [--face N] [--cell WxH] [--size PX] [--baseline ROW] [--clip] [--chars LIST]",
          "Renders codes 32 to 126 of a font FreeType opens (TrueType, OpenType, Type 1, BDF, PCF, FON, FNT)\n"
-         "into an .mxf font; codes 0 to 31 and 127 are blank.",
+         "into an .mxf font; codes 0 to 31 and 127 are blank. With --chars, characters beyond 127 too.",
          "  --face N        the face of a collection or of a file of several sizes (default 0)\n"
          "  --cell WxH      glyph cell size, at most 250x250 (default: from the glyphs)\n"
          "  --size PX       pixel size; bitmap fonts take the strike nearest in pixel size\n"
          "                  (default: the largest that fits --cell whole, else 16)\n"
          "  --baseline ROW  the last cell row above the baseline (default: from the glyphs)\n"
-         "  --clip          at an explicit --size, cut ink that does not fit the cell instead of failing\n"},
+         "  --clip          at an explicit --size, cut ink that does not fit the cell instead of failing\n"
+         "  --chars LIST    characters beyond 127 to keep, in the same cells: code points (U+00E9), runs\n"
+         "                  (U+00A0-U+017F) and sets (latin1, latin-ext-a, greek, cyrillic, box), separated\n"
+         "                  by commas, or all (every one the face maps); those the face lacks are named.\n"
+         "                  The face needs a Unicode charmap. A cell from the glyphs holds them all\n"},
         {"faces FONTFILE", "Lists each face of a font file: name, whether it scales, its strikes' pixel sizes\n"
                            "and the charmap that convert reads.",
          ""},

@@ -50,12 +50,24 @@ bool convert_font(const char* path, const ConvertOptions& options, SDL_Font* fon
                   std::string& error) {
     FontSource source;
     if (!source.open(path, options.face, error)) return false;
+    const bool extra = options.all_chars || !options.chars.empty();
+    if (extra && !source.unicode_charmap()) {
+        error = std::string("'") + path + "' has no Unicode charmap (its codes are " + source.info().charmap +
+                "): it cannot say which characters beyond 127 its glyphs are";
+        return false;
+    }
+    const std::vector<uint32_t> chars = options.all_chars ? source.mapped_beyond_ascii() : options.chars;
     GlyphSet set;
     CellLayout layout;
+    // At the size chosen: the characters beyond 127 too, then every glyph placed.
+    const auto load_and_place = [&](int size, const PlaceOptions& place) {
+        return source.load(size, set, error) && source.load_extra(chars, set, error) &&
+               place_glyphs(set, place, layout, error);
+    };
     const bool fixed_cell = options.place.cell_w > 0 && options.place.cell_h > 0;
     if (options.size_px > 0 || !fixed_cell) {
         const int size = options.size_px > 0 ? options.size_px : kDefaultSize;
-        if (!source.load(size, set, error) || !place_glyphs(set, options.place, layout, error)) return false;
+        if (!load_and_place(size, options.place)) return false;
     } else {
         // The largest size whose glyphs all fit the cell whole, clipping or not.
         std::vector<int> sizes = source.strike_sizes();
@@ -80,7 +92,7 @@ bool convert_font(const char* path, const ConvertOptions& options, SDL_Font* fon
                     error;
             return false;
         }
-        if (!source.load(found, set, error) || !place_glyphs(set, whole, layout, error)) return false;
+        if (!load_and_place(found, whole)) return false;
     }
     // The font file holds cells of at most 250 x 250.
     if (layout.cell_w > kMaxCell || layout.cell_h > kMaxCell) {
@@ -110,6 +122,8 @@ bool convert_font(const char* path, const ConvertOptions& options, SDL_Font* fon
     report.size_px = set.size_px;
     report.layout = layout;
     report.missing = set.missing;
+    report.missing_chars = set.missing_extra;
+    report.chars = set.extra.size();
     report.unhinted = set.unhinted;
     return true;
 }

@@ -14,6 +14,10 @@ struct ConvertOptions {
     int face = 0;     // the face of a collection or multi-size file
     int size_px = 0;  // 0: the largest that fits the cell, or 16 without a cell
     PlaceOptions place;
+    // Characters beyond code 127 to keep as well: code points (rising), or
+    // every one the face maps.
+    std::vector<uint32_t> chars;
+    bool all_chars = false;
 };
 
 struct ConvertReport {
@@ -22,11 +26,15 @@ struct ConvertReport {
     int size_px = 0;
     CellLayout layout;
     std::vector<int> missing;  // printable codes the font has no glyph for: blank
+    std::vector<uint32_t> missing_chars;  // characters beyond 127 asked for that the face lacks
+    size_t chars = 0;                     // characters beyond 127 kept
     bool unhinted = false;     // rendered without hinting, which failed
 };
 
 // Renders codes 32..126 of the font file into `font` (blank 0, drawn 1),
-// which then carries the face's metrics (face_metrics).
+// and the characters beyond 127 asked for into its glyphs beyond 127 (in
+// the same cells, found in a charmap whose codes are Unicode), and the
+// font then carries the face's metrics (face_metrics).
 // With a cell and no size, the size is the largest from 1 to 250 px (for a
 // bitmap font, the largest strike) at which every glyph fits the cell
 // whole; clipping applies only to an explicit size. Codes the font has no

@@ -6,6 +6,7 @@
 #include FT_WINFONTS_H
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -203,6 +204,8 @@ bool copy_bitmap(const FT_Bitmap& bitmap, MonoGlyph& g) {
 
 }  // namespace
 
+constexpr FT_Int32 kMono = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
+
 bool FontSource::load(int size_px, GlyphSet& out, std::string& error,
                       const std::function<bool(const MonoGlyph&)>& keep_going) {
     FT_Face face = h_->face;
@@ -245,8 +248,7 @@ bool FontSource::load(int size_px, GlyphSet& out, std::string& error,
             out.glyphs.push_back(std::move(g));
             continue;
         }
-        const FT_Int32 mono = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
-        if (FT_Load_Glyph(face, index, out.unhinted ? mono | FT_LOAD_NO_HINTING : mono) != 0) {
+        if (FT_Load_Glyph(face, index, out.unhinted ? kMono | FT_LOAD_NO_HINTING : kMono) != 0) {
             if (out.unhinted) {
                 error = "FreeType cannot render code " + std::to_string(code);
                 return false;
@@ -274,6 +276,58 @@ bool FontSource::load(int size_px, GlyphSet& out, std::string& error,
         error = "the font has no glyph for any code from " + std::to_string(kFirstCode) + " to " +
                 std::to_string(kLastCode) + " in its " + charmap_name(face, h_->charmap) + " charmap";
         return false;
+    }
+    return true;
+}
+
+bool FontSource::unicode_charmap() const {
+    FT_CharMap c = h_->charmap;
+    if (c == nullptr) return false;
+    if (c->encoding == FT_ENCODING_UNICODE) return true;
+    const char *encoding = nullptr, *registry = nullptr;
+    if (c->encoding != FT_ENCODING_NONE || FT_Get_BDF_Charset_ID(h_->face, &encoding, &registry) != 0 ||
+        registry == nullptr)
+        return false;
+    if (strcasecmp(registry, "ISO10646") == 0) return true;
+    return strcasecmp(registry, "ISO8859") == 0 && encoding != nullptr && std::strcmp(encoding, "1") == 0;
+}
+
+std::vector<uint32_t> FontSource::mapped_beyond_ascii() const {
+    std::vector<uint32_t> codes;
+    FT_UInt index = 0;
+    for (FT_ULong code = FT_Get_First_Char(h_->face, &index); index != 0; code = FT_Get_Next_Char(h_->face, code, &index))
+        if (code > 127 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) codes.push_back(static_cast<uint32_t>(code));
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    return codes;
+}
+
+bool FontSource::load_extra(const std::vector<uint32_t>& codes, GlyphSet& out, std::string& error) {
+    FT_Face face = h_->face;
+    out.extra.clear();
+    out.missing_extra.clear();
+    for (uint32_t code : codes) {
+        const FT_UInt index = FT_Get_Char_Index(face, code);
+        if (index == 0) {
+            out.missing_extra.push_back(code);
+            continue;
+        }
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
+        if (FT_Load_Glyph(face, index, out.unhinted ? kMono | FT_LOAD_NO_HINTING : kMono) != 0) {
+            error = std::string("FreeType cannot render ") + name;
+            return false;
+        }
+        MonoGlyph g;
+        g.code = static_cast<int>(code);
+        g.top = face->glyph->bitmap_top;
+        g.left = face->glyph->bitmap_left;
+        g.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
+        if (!copy_bitmap(face->glyph->bitmap, g)) {
+            error = std::string("FreeType gave an unexpected bitmap for ") + name;
+            return false;
+        }
+        out.extra.push_back(std::move(g));
     }
     return true;
 }

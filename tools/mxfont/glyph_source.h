@@ -12,7 +12,7 @@
 namespace mxfont {
 
 struct MonoGlyph {
-    int code = 0;
+    int code = 0;     // the character: codes 32 to 126, or a code point beyond 127
     int top = 0;      // rows from the baseline up to the bitmap's top edge
     int left = 0;     // columns from the pen to the bitmap's left edge
     int width = 0;    // bitmap columns
@@ -34,6 +34,8 @@ struct GlyphSet {
     int size_px = 0;   // the pixel size rendered, or the strike's (ppem)
     std::vector<MonoGlyph> glyphs;  // codes kFirstCode..kLastCode in order
     std::vector<int> missing;       // codes the font has no glyph for: left blank
+    std::vector<MonoGlyph> extra;   // code points beyond 127 asked for and held, rising
+    std::vector<uint32_t> missing_extra;  // those asked for that the face has no glyph for
     bool unhinted = false;          // rendered without hinting, which failed
     // The face's spacing at this size, in whole pixels.
     int ascent = 0;                 // baseline to the top of a line
@@ -75,6 +77,15 @@ public:
     // soon as it says false for a glyph just loaded.
     bool load(int size_px, GlyphSet& out, std::string& error,
               const std::function<bool(const MonoGlyph&)>& keep_going = nullptr);
+    // Whether the charmap's codes are Unicode code points: a Unicode
+    // charmap, or a bitmap font's ISO 10646 or ISO 8859-1 one.
+    bool unicode_charmap() const;
+    // Every code point beyond 127 that the charmap maps, rising (only for
+    // a Unicode charmap).
+    std::vector<uint32_t> mapped_beyond_ascii() const;
+    // Loads the code points (rising, beyond 127) at the size `load` last
+    // set into out.extra, those without a glyph into out.missing_extra.
+    bool load_extra(const std::vector<uint32_t>& codes, GlyphSet& out, std::string& error);
 
 private:
     struct Handles;

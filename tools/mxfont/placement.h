@@ -30,16 +30,21 @@ struct CellLayout {
     int cell_w = 0, cell_h = 0;
     int above = 0;                  // rows above the baseline; baseline row = above - 1
     std::vector<int> ink_column;    // per glyph: cell column of its first ink column
+    std::vector<int> extra_column;  // the same for each glyph of set.extra
 };
 
 // The column where a glyph's ink starts in a cell of the given width.
 int ink_column_for(const MonoGlyph& g, int cell_w);
 
-// Lays the glyphs out; false with a message naming the first glyph whose
-// ink does not fit (unless clipping).
+// Lays the glyphs out, those beyond code 127 too (a cell derived from the
+// glyphs holds them all); false with a message naming the first glyph
+// whose ink does not fit (unless clipping).
 bool place_glyphs(const GlyphSet& set, const PlaceOptions& options, CellLayout& layout, std::string& error);
 
-// Makes the font: cells 0 blank, 1 drawn; codes 0..31 and 127 blank.
+// Makes the font: cells 0 blank, 1 drawn; codes 0..31 and 127 blank; the
+// glyphs of set.extra, placed as the others, with metrics of their own as
+// face_metrics gives the first 128 theirs. Throws std::bad_alloc when
+// memory runs out.
 void fill_font(const GlyphSet& set, const CellLayout& layout, SDL_Font* font);
 
 // The face's spacing for the font that fill_font makes of the same glyphs:
