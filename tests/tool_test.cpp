@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "char_list.h"
 #include "cli.h"
 #include "convert.h"
 #include "png_file.h"
@@ -263,6 +264,107 @@ INSTANTIATE_TEST_SUITE_P(Fonts, Fidelity,
                              std::replace_if(
                                  name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
                              return name;
+                         });
+
+struct CharsCase {
+    const char* path;
+    int size;
+    const char* chars;  // as --chars takes them
+};
+
+void PrintTo(const CharsCase& c, std::ostream* os) { *os << c.path << " at " << c.size << " px, " << c.chars; }
+
+class CharsFidelity : public ::testing::TestWithParam<CharsCase> {};
+
+// Every glyph beyond 127 that convert keeps equals FreeType's monochrome
+// bitmap, placed in the cells as the first 128 are (on their baseline, ink
+// ending at the advance but not starting before column 2), with the face's
+// advance and a `left` that puts the ink where the face does; every
+// character asked for that the face maps is kept, and the others are the
+// ones named as missing.
+TEST_P(CharsFidelity, GlyphsBeyond127AreFreeTypesBitmapsAtTheDocumentedPlace) {
+    const CharsCase& cc = GetParam();
+    FontHolder f;
+    mxfont::ConvertOptions options;
+    options.size_px = cc.size;
+    std::string error;
+    ASSERT_TRUE(mxfont::parse_char_list(cc.chars, options.chars, options.all_chars, error)) << error;
+    mxfont::ConvertReport report;
+    ASSERT_TRUE(convert(cc.path, options, &f.font, &report));
+
+    FT_Library lib;
+    FT_Face face;
+    ASSERT_EQ(FT_Init_FreeType(&lib), 0);
+    ASSERT_EQ(FT_New_Face(lib, cc.path, 0, &face), 0);
+    if (FT_IS_SCALABLE(face)) FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(cc.size));
+    else FT_Select_Size(face, 0);
+    std::vector<uint32_t> asked = options.chars;
+    if (options.all_chars) {
+        FT_UInt index = 0;
+        for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0; c = FT_Get_Next_Char(face, c, &index))
+            if (c > 127) asked.push_back(static_cast<uint32_t>(c));
+    }
+    const size_t row = (static_cast<size_t>(f.font.width) + 7) / 8;
+    std::vector<unsigned char> got(row * static_cast<size_t>(f.font.height));
+    std::vector<uint32_t> missing;
+    size_t kept = 0;
+    for (uint32_t code : asked) {
+        SCOPED_TRACE(::testing::Message() << "U+" << std::hex << code);
+        SDL_GlyphMetrics m;
+        const int held = SDL_get_font_char(&f.font, code, got.data(), &m);
+        if (FT_Get_Char_Index(face, code) == 0) {
+            EXPECT_EQ(held, 0);
+            missing.push_back(code);
+            continue;
+        }
+        ASSERT_EQ(held, 1);
+        ++kept;
+        ASSERT_EQ(FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
+        const FT_GlyphSlot g = face->glyph;
+        const FT_Bitmap& bm = g->bitmap;
+        auto on = [&](int x, int y) { return (bm.buffer[y * bm.pitch + (x >> 3)] >> (7 - (x & 7))) & 1; };
+        int x0 = 1 << 30, x1 = -1;
+        for (unsigned y = 0; y < bm.rows; ++y)
+            for (unsigned x = 0; x < bm.width; ++x)
+                if (on(static_cast<int>(x), static_cast<int>(y))) x0 = std::min<int>(x0, x), x1 = std::max<int>(x1, x);
+        const int advance = static_cast<int>((g->advance.x + 32) >> 6);
+        EXPECT_EQ(m.advance, advance);
+        std::vector<unsigned char> want(got.size(), 0);
+        if (x1 >= 0) {
+            const int ink_w = x1 - x0 + 1;
+            const int right = std::min(std::max(advance, 2 + ink_w - 1), f.font.width - 1);
+            const int column = right - ink_w + 1;
+            EXPECT_EQ(column + m.left, g->bitmap_left + x0) << "the ink's column from the pen";
+            for (unsigned y = 0; y < bm.rows; ++y)
+                for (unsigned x = 0; x < bm.width; ++x) {
+                    if (!on(static_cast<int>(x), static_cast<int>(y))) continue;
+                    const int cx = column + static_cast<int>(x) - x0, cy = report.layout.above - g->bitmap_top + static_cast<int>(y);
+                    ASSERT_TRUE(cx >= 0 && cx < f.font.width && cy >= 0 && cy < f.font.height) << cx << ", " << cy;
+                    want[static_cast<size_t>(cy) * row + static_cast<size_t>(cx / 8)] |= static_cast<unsigned char>(0x80 >> (cx % 8));
+                }
+        }
+        ASSERT_EQ(got, want);
+    }
+    EXPECT_EQ(report.missing_chars, missing);
+    EXPECT_EQ(report.chars, kept);
+    EXPECT_EQ(SDL_font_char_count(&f.font), kept);
+    EXPECT_GT(kept, 0u);
+    FT_Done_Face(face);
+    FT_Done_FreeType(lib);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, CharsFidelity,
+                         ::testing::Values(
+                             // A PCF with an ISO 10646 charmap, a TrueType face with Latin,
+                             // Greek and Cyrillic, and Unifont's whole plane.
+                             CharsCase{"/usr/share/fonts/X11/misc/6x13.pcf.gz", 13, "latin1,latin-ext-a,greek,cyrillic,box"},
+                             CharsCase{"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 14,
+                                       "latin1,latin-ext-a,greek,cyrillic,U+2190-U+21FF,U+FFFD"},
+                             CharsCase{"/usr/share/fonts/X11/misc/unifont.pcf.gz", 16, "all"}),
+                         [](const ::testing::TestParamInfo<CharsCase>& info) {
+                             std::string name = info.param.path;
+                             name = name.substr(name.rfind('/') + 1);
+                             return name.substr(0, name.find('.'));
                          });
 
 namespace {
@@ -797,4 +899,90 @@ TEST(Tool, InfoShowsTheMetrics) {
     EXPECT_NE(out.find("\nmetrics: none (metrics block refused: section 'MTRC' checksum does not match)\n"),
               std::string::npos)
         << out;
+}
+
+// The --chars list: code points, runs and named sets, codes below 128 and
+// surrogates left out, repeats once; anything else refused.
+TEST(Convert, CharListTakesCodePointsRunsAndSets) {
+    struct Case {
+        const char* list;
+        std::vector<uint32_t> codes;  // empty with `all` or an error
+        bool all;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"U+00E9", {0xE9}, false, true},
+        {"u+e9,U+00E9,U+0041", {0xE9}, false, true},
+        {"U+007E-U+0081", {0x80, 0x81}, false, true},
+        {"U+D7FF-U+E000", {0xD7FF, 0xE000}, false, true},
+        {"U+10FFFF", {0x10FFFF}, false, true},
+        {"all", {}, true, true},
+        {"U+110000", {}, false, false},
+        {"U+0100-U+00FF", {}, false, false},
+        {"latin2", {}, false, false},
+        {"U+00E9,", {}, false, false},
+        {"0xE9", {}, false, false},
+        {"U+", {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        std::vector<uint32_t> codes;
+        bool all = false;
+        std::string error;
+        ASSERT_EQ(mxfont::parse_char_list(c.list, codes, all, error), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_NE(error.find(std::string("not '")), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(all, c.all);
+    }
+    // The named sets are the Unicode blocks by those names.
+    const std::pair<const char*, std::pair<uint32_t, uint32_t>> sets[] = {
+        {"latin1", {0xA0, 0xFF}}, {"latin-ext-a", {0x100, 0x17F}}, {"greek", {0x370, 0x3FF}},
+        {"cyrillic", {0x400, 0x4FF}}, {"box", {0x2500, 0x257F}}};
+    for (const auto& s : sets) {
+        std::vector<uint32_t> codes;
+        bool all;
+        std::string error;
+        ASSERT_TRUE(mxfont::parse_char_list(s.first, codes, all, error));
+        ASSERT_EQ(codes.size(), s.second.second - s.second.first + 1) << s.first;
+        EXPECT_EQ(codes.front(), s.second.first);
+        EXPECT_EQ(codes.back(), s.second.second);
+    }
+    EXPECT_EQ(mxfont::runs_text({0xA0, 0xA1, 0xA2, 0x131, 0x10FFFF}), "U+00A0-U+00A2, U+0131, U+10FFFF");
+}
+
+// convert names the characters asked for that the face lacks, as runs, and
+// converts the rest; a face whose charmap is not Unicode is refused with
+// --chars (its codes beyond 127 are not Unicode's).
+TEST(Convert, CharsTheFaceLacksAreNamedAndOtherCharmapsRefused) {
+    TempDir dir;
+    write_text(dir.file("tiny.bdf"), tiny_bdf());
+    write_text(dir.file("koi8.bdf"), tiny_bdf({}, "koi8-r"));
+    const std::string out = dir.file("out.mxf");
+    ToolRun r = run_tool("convert " + dir.file("tiny.bdf") + " " + out + " --chars latin1,U+0416", dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "mxfont: the face has no glyph for 97 of the characters asked for, left out: U+00A0-U+00FF, U+0416\n");
+    FontHolder f;
+    ASSERT_TRUE(SDL_read_font(&f.font, out.c_str()));
+    EXPECT_EQ(f.font.chars, nullptr);
+
+    r = run_tool("convert /usr/share/fonts/X11/misc/6x13.pcf.gz " + out + " --chars U+0416,U+0378", dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "mxfont: the face has no glyph for 1 of the characters asked for, left out: U+0378\n");
+    ASSERT_TRUE(SDL_read_font(&f.font, out.c_str()));
+    EXPECT_EQ(SDL_font_char_count(&f.font), 1u);
+    EXPECT_EQ(SDL_get_font_char(&f.font, 0x416, nullptr, nullptr), 1);
+
+    r = run_tool("convert " + dir.file("koi8.bdf") + " " + out + " --chars latin1", dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "mxfont: '" + dir.file("koi8.bdf") +
+                         "' has no Unicode charmap (its codes are koi8-r): it cannot say which characters beyond 127 "
+                         "its glyphs are\n");
+    r = run_tool("convert " + dir.file("tiny.bdf") + " " + out + " --chars greek,latin2", dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              "mxfont: --chars takes code points (U+00E9), runs (U+00A0-U+017F), latin1, latin-ext-a, greek, cyrillic, "
+              "box or all, separated by commas, not 'latin2'");
 }
