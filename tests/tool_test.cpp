@@ -986,3 +986,22 @@ TEST(Convert, CharsTheFaceLacksAreNamedAndOtherCharmapsRefused) {
               "mxfont: --chars takes code points (U+00E9), runs (U+00A0-U+017F), latin1, latin-ext-a, greek, cyrillic, "
               "box or all, separated by commas, not 'latin2'");
 }
+
+// info lists the runs of characters beyond 127 a font holds, or none.
+TEST(Tool, InfoListsTheCharactersBeyond127) {
+    TempDir dir;
+    ASSERT_EQ(run_tool("convert /usr/share/fonts/X11/misc/6x13.pcf.gz " + dir.file("f.mxf") +
+                           " --chars U+00E9-U+00EB,U+0416,U+2500",
+                       dir)
+                  .status,
+              0);
+    auto [status, out] = tool_output("info " + dir.file("f.mxf"));
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(out.find("\ncharacters beyond 127: 5 in 3 runs: U+00E9-U+00EB, U+0416, U+2500\nmetrics: "), std::string::npos)
+        << out;
+    FontHolder plain;
+    SDL_init_font(&plain.font, 2, 2, 0);
+    SDL_write_font(&plain.font, dir.file("plain.mxf").c_str());
+    std::tie(status, out) = tool_output("info " + dir.file("plain.mxf"));
+    EXPECT_NE(out.find("\ncharacters beyond 127: none\nmetrics: "), std::string::npos) << out;
+}

@@ -28,7 +28,8 @@ const std::vector<CommandUsage>& command_usages() {
                            "and the charmap that convert reads.",
          ""},
         {"info FONT.mxf [--glyph C]",
-         "Prints the font's header, file size and, for each code that draws anything, its ink box.",
+         "Prints the font's header, file size, metrics, the runs of characters beyond 127 it holds and,\n"
+         "for each code that draws anything, its ink box.",
          "  --glyph C   print one glyph as text art: C is a character, or a code from 0x00 to 0x7F\n"},
         {"render FONT.mxf OUT.png --text TEXT [--glyph-size WxH] [--bpp 8|16|24|32] [--color RRGGBB]",
          "Draws TEXT (newlines start new lines) with SDL_PrintText, or with SDL_PrintTextSized at\n"

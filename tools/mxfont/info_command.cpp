@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "char_list.h"
 #include "cli.h"
 #include "commands.h"
 #include "font_ink.h"
@@ -56,6 +59,20 @@ int info_command(int argc, char** argv) {
     std::printf("file: %lld bytes (header 16, %lld of %lld cells present%s)\n", static_cast<long long>(st.st_size),
                 std::min<long long>((st.st_size - 16) / 4, cells), cells,
                 after > 0 ? (", " + std::to_string(after) + " bytes after the glyphs").c_str() : "");
+    // The characters beyond 127, as runs of code points.
+    const size_t run_count = SDL_get_font_char_ranges(&font, nullptr, 0);
+    if (run_count == 0) {
+        std::printf("characters beyond 127: none\n");
+    } else {
+        std::vector<SDL_CharRange> runs(run_count);
+        SDL_get_font_char_ranges(&font, runs.data(), runs.size());
+        std::string text;
+        for (const SDL_CharRange& r : runs)
+            text += (text.empty() ? "" : ", ") + code_point_text(r.first) +
+                    (r.last > r.first ? "-" + code_point_text(r.last) : "");
+        std::printf("characters beyond 127: %zu in %zu run%s: %s\n", SDL_font_char_count(&font), run_count,
+                    run_count == 1 ? "" : "s", text.c_str());
+    }
     const SDL_FontMetrics* m = font.metrics;
     if (m != nullptr) {
         const std::string name = m->name[0] != '\0' ? "\"" + std::string(m->name) + "\"" : "no name";
