@@ -1,6 +1,7 @@
 // Font files across processors: `font_exchange write FILE` writes a fixed
 // font whose cells use all four bytes (so a byte-order slip shows), with
-// metrics (whose block has integers and CRCs of its own), and
+// metrics (whose block has integers and CRCs of its own) and glyphs beyond
+// code 127 (in bytes, after integers), and
 // `font_exchange check FILE...` reads each file and compares it with that
 // font. Files written on every processor must be byte-identical, and each
 // must read every other's.
@@ -31,12 +32,37 @@ void make(SDL_Font* font) {
     std::strcpy(m.name, "Exchange \xC3\x9C");
     for (int c = 0; c < 128; ++c) m.glyphs[c] = {c * 7 % 1000, 300 - c * 5};
     SDL_set_font_metrics(font, &m);
+    // Glyphs beyond code 127: two bytes a row (7 columns need one; 7 x 11
+    // gives 11 bytes a glyph), code points in three runs.
+    const uint32_t codes[] = {0xA0, 0xA1, 0x3B1, 0x10FFFF};
+    unsigned char bits[4 * 11];
+    for (int i = 0; i < 44; ++i) bits[i] = static_cast<unsigned char>(pattern(i, 1, 2)) & 0xFE;
+    const SDL_GlyphMetrics glyphs[] = {{7, -3}, {0, 1000}, {1000, -1000}, {5, 0}};
+    SDL_set_font_chars(font, 4, codes, bits, glyphs);
+}
+
+// The glyphs beyond 127 of both, code point by code point.
+bool same_chars(const SDL_Font& a, const SDL_Font& b) {
+    SDL_CharRange ra[8], rb[8];
+    const size_t n = SDL_get_font_char_ranges(&a, ra, 8);
+    if (n == 0 || n > 8 || SDL_get_font_char_ranges(&b, rb, 8) != n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (ra[i].first != rb[i].first || ra[i].last != rb[i].last) return false;
+        for (uint32_t code = ra[i].first; code >= ra[i].first && code <= ra[i].last; ++code) {
+            unsigned char ga[64], gb[64];
+            SDL_GlyphMetrics ma, mb;
+            if (SDL_get_font_char(&a, code, ga, &ma) != 1 || SDL_get_font_char(&b, code, gb, &mb) != 1) return false;
+            if (std::memcmp(ga, gb, 11) != 0 || ma.advance != mb.advance || ma.left != mb.left) return false;
+        }
+    }
+    return true;
 }
 
 bool same(const SDL_Font& a, const SDL_Font& b) {
     if (a.width != b.width || a.height != b.height || a.blank != b.blank) return false;
     if (a.metrics == nullptr || b.metrics == nullptr || std::memcmp(a.metrics, b.metrics, sizeof *a.metrics) != 0)
         return false;
+    if (!same_chars(a, b)) return false;
     for (int c = 0; c < 128; ++c)
         for (int x = 0; x < a.width; ++x)
             if (std::memcmp(a.glyphs[c][x], b.glyphs[c][x], sizeof(int32_t) * static_cast<size_t>(a.height)) != 0)

@@ -3,7 +3,8 @@
 # source with its header, compiled and run, writes the same font file
 # again: fonts whose drawn cells hold one value (kept as bits; one of them
 # with INT32_MIN as its blank), one of many values (kept whole), and one
-# that carries metrics (whose name needs escapes). The C source compiles
+# that carries metrics (whose name needs escapes), and one with glyphs
+# beyond code 127 as well. The C source compiles
 # warning-free as C99 and links into a C program and, through its header,
 # into a C++ one.
 #
@@ -42,6 +43,13 @@ int main() {
     for (int c = 0; c < 128; ++c) m.glyphs[c].advance = c % 7, m.glyphs[c].left = 2 - c % 5;
     SDL_set_font_metrics(&f, &m);
     SDL_write_font(&f, "metrics.mxf");
+    // Glyphs beyond code 127 (3 x 4 cells: one byte a row) with metrics of their own.
+    const uint32_t codes[] = {0xE9, 0xEA, 0x416, 0x10FFFF};
+    unsigned char bits[4 * 4];
+    for (int i = 0; i < 16; ++i) bits[i] = static_cast<unsigned char>((i * 37) & 0xE0);
+    const SDL_GlyphMetrics glyphs[] = {{3, 0}, {0, -1000}, {1000, 1000}, {4, -1}};
+    SDL_set_font_chars(&f, 4, codes, bits, glyphs);
+    SDL_write_font(&f, "chars.mxf");
     SDL_free_font(&f);
 }
 CPP
@@ -85,7 +93,7 @@ c99() { cc -std=c99 -Wall -Wextra -Werror -I"$source_dir" $(pkg-config --cflags 
 # shellcheck disable=SC2046
 link_c() { cc "$@" "$library" -lstdc++ -lm $(pkg-config --libs sdl); }
 build make.cpp -o make && ./make
-for font in bits min-blank values metrics; do
+for font in bits min-blank values metrics chars; do
     "$mxfont" export "$font.mxf" "$font.cpp" --name exported >/dev/null
     build use.cpp "$font.cpp" -o "use-$font"
     "./use-$font" "again-$font.mxf"
@@ -109,6 +117,7 @@ for font in bits min-blank values metrics; do
     )
 done
 [ "$(wc -c <metrics.mxf)" -gt "$(wc -c <bits.mxf)" ] || { echo "FAIL: metrics.mxf carries no metrics"; exit 1; }
+[ "$(wc -c <chars.mxf)" -gt "$(wc -c <metrics.mxf)" ] || { echo "FAIL: chars.mxf carries no glyphs beyond 127"; exit 1; }
 for font in bits min-blank; do
     grep -q 'const unsigned char kCells' "$font.cpp" || { echo "FAIL: $font: one ink value is not kept as bits"; exit 1; }
 done

@@ -1,7 +1,7 @@
 // mxfont export FONT.mxf OUT.cpp|OUT.c --name NAME
 //
-// Writes a source that defines the font's cells (and metrics, when it has
-// them) and a function `void NAME(SDL_Font* font)` that fills a font with
+// Writes a source that defines the font's cells (and metrics and glyphs
+// beyond code 127, when it has them) and a function `void NAME(SDL_Font* font)` that fills a font with
 // them, so a program can carry a font without a file: C++ for OUT.cpp (or
 // any other name), C99 for OUT.c, with OUT.h beside it declaring NAME with
 // C linkage. Where every drawn cell holds one value (as
@@ -90,6 +90,44 @@ std::string metrics_table(const SDL_FontMetrics& m, const char* storage) {
     return out + "    },\n};\n\n";
 }
 
+// The glyphs beyond code 127 as tables for SDL_set_font_chars: code
+// points, rows of bits, and each glyph's metrics.
+std::string chars_tables(const SDL_Font& font, const char* storage) {
+    std::vector<SDL_CharRange> runs(SDL_get_font_char_ranges(&font, nullptr, 0));
+    SDL_get_font_char_ranges(&font, runs.data(), runs.size());
+    const size_t glyph = (static_cast<size_t>(font.width) + 7) / 8 * static_cast<size_t>(font.height);
+    std::vector<uint32_t> codes;
+    std::vector<unsigned> bytes;
+    std::vector<std::string> metrics;
+    std::vector<unsigned char> one(glyph);
+    for (const SDL_CharRange& run : runs)
+        for (uint32_t code = run.first; code >= run.first && code <= run.last; ++code) {
+            SDL_GlyphMetrics m;
+            SDL_get_font_char(&font, code, one.data(), &m);
+            codes.push_back(code);
+            bytes.insert(bytes.end(), one.begin(), one.end());
+            metrics.push_back("{" + std::to_string(m.advance) + ", " + std::to_string(m.left) + "}");
+        }
+    std::string out = "// The glyphs beyond code 127 (SDL_set_font_chars): their code points, their rows of\n"
+                      "// bits and their metrics.\n";
+    out += std::string(storage) + "const uint32_t kCharCodes[] = {\n";
+    append_table(out, codes, 8, [](uint32_t c) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%04x", static_cast<unsigned>(c));
+        return std::string(hex);
+    });
+    out += "};\n" + std::string(storage) + "const unsigned char kCharBits[] = {\n";
+    append_table(out, bytes, 16, [](unsigned b) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02x", b);
+        return std::string(hex);
+    });
+    if (bytes.empty()) out += "    0,\n";
+    out += "};\n" + std::string(storage) + "const SDL_GlyphMetrics kCharMetrics[] = {\n";
+    append_table(out, metrics, 8, [](const std::string& m) { return m; });
+    return out + "};\n\n";
+}
+
 std::string source_for(const SDL_Font& font, const std::string& name, const Language& language) {
     const int w = font.width, h = font.height;
     const bool c = language.c99;
@@ -131,6 +169,7 @@ std::string source_for(const SDL_Font& font, const std::string& name, const Lang
     if (w * h == 0) out += "    0,\n";
     out += "};\n\n";
     if (font.metrics != nullptr) out += metrics_table(*font.metrics, storage);
+    if (font.chars != nullptr) out += chars_tables(font, storage);
     if (!c) out += "}  // namespace\n\n";
     out += "void " + name + "(SDL_Font* font) {\n";
     out += std::string("    if (font == ") + (c ? "NULL" : "nullptr") + ") {\n        SDL_SetError(\"" + name +
@@ -149,6 +188,9 @@ std::string source_for(const SDL_Font& font, const std::string& name, const Lang
     }
     // Out of memory leaves the font without them, SDL_GetError saying so.
     if (font.metrics != nullptr) out += "    SDL_set_font_metrics(font, &kMetrics);\n";
+    if (font.chars != nullptr)
+        out += "    SDL_set_font_chars(font, " + std::to_string(SDL_font_char_count(&font)) +
+               ", kCharCodes, kCharBits, kCharMetrics);\n";
     out += "}\n";
     return out;
 }
@@ -165,6 +207,7 @@ std::string header_for(const SDL_Font& font, const std::string& name) {
            "#ifdef __cplusplus\nextern \"C\" {\n#endif\n\n"
            "// Releases what the font held and gives it this font" +
            (font.metrics != nullptr ? std::string(" and its metrics") : std::string()) +
+           (font.chars != nullptr ? std::string(" and its glyphs beyond code 127") : std::string()) +
            "; a NULL font sets SDL's error.\nvoid " + name + "(SDL_Font* font);\n\n"
            "#ifdef __cplusplus\n}\n#endif\n\n#endif\n";
 }
