@@ -4,7 +4,7 @@
 // A call's text is first broken into lines (at newlines and, when the style
 // wraps, to its width), each with its width pen to pen and its place from
 // the call's x; then the lines are walked a second time and every glyph is
-// placed by its metrics and handed on in the same forms as the Part's
+// placed by its metrics and handed on in the same forms as SDL_PrintText's
 // layout gives them (TextLayout's glyph ink), so that printing goes through
 // the same writers. The metrics are scaled to the style's glyph size, and
 // all positions are 64-bit: no text, size or position overflows them.

@@ -1,5 +1,5 @@
 // Printing: the layout walks' glyphs turned into stored pixels, for the
-// Part's layout and for the layout by the face's metrics alike.
+// layout of SDL_PrintText and for the layout by the face's metrics alike.
 //
 // Only pixels inside the surface's clip rectangle are stored. Surfaces that
 // can be written directly (no lock needed, 1 to 4 bytes per pixel) are
