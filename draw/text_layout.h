@@ -191,7 +191,7 @@ void TextLayout::walk(const char* text, int x, int y, Sink&& sink) {
     }
 }
 
-inline PlacedGlyph TextLayout::place(unsigned code, int64_t x, int64_t y) {
+__attribute__((always_inline)) inline PlacedGlyph TextLayout::place(unsigned code, int64_t x, int64_t y) {
     if (!drawable_) return PlacedGlyph{x, y, form_, static_cast<uint8_t>(code), nullptr, nullptr, nullptr, 0, 0, -1, -1};
     const GlyphInk& g = ink(code);
     return PlacedGlyph{x, y, form_, static_cast<uint8_t>(code), form_ == InkForm::columns ? columns_at(g.first) : nullptr,
