@@ -221,6 +221,7 @@ void MetricLayout::walk(const char* text, int64_t x, int64_t y, Sink&& sink) {
 
 template <class Sink>
 void MetricLayout::walk_lines(int64_t x, int64_t y, Sink& sink) {
+    if (!glyphs_.drawable()) return;  // lines, and no boxes, for a font that draws nothing
     if (flags_ & SDL_TEXT_BACKGROUND) {
         int64_t top = y;
         for (const LayoutLine& line : lines_) {

@@ -125,7 +125,7 @@ public:
     // Whether every glyph a text uses is to be built (build) before the
     // first is placed: row masks made per call, which are stored fastest
     // when no cell is read between their stores.
-    bool builds_ahead() const { return form_ == InkForm::rows && prepared_ == nullptr; }
+    bool builds_ahead() const { return drawable_ && form_ == InkForm::rows && prepared_ == nullptr; }
     void build(unsigned code) { ink(code); }
     // The font's prepared form, when it was made at the font's present size.
     const SDL_PreparedFont* prepared() const { return prepared_; }
