@@ -135,7 +135,13 @@ private:
         int64_t dx;    // cell column 0 from the pen
     };
 
-    const CodeMetrics& code_metrics(unsigned code) {
+    // A font's own metrics at its own size are read as they are; others are
+    // worked out once per call, for the codes the text uses.
+    CodeMetrics code_metrics(unsigned code) {
+        if (as_carried_) {
+            const SDL_GlyphMetrics& g = carried_->glyphs[code];
+            return CodeMetrics{std::max<int64_t>(int64_t{g.advance} + letter_spacing_, 0), g.left};
+        }
         if (!known_[code]) {
             known_[code] = true;
             metrics_[code] = work_out(code);
@@ -164,6 +170,7 @@ private:
     const SDL_Font* font_;
     TextLayout glyphs_;
     const SDL_FontMetrics* carried_;  // the font's own metrics, or null
+    bool as_carried_;                 // carried, and glyphs at the font's own width
     bool monospaced_fallback_;
     int64_t glyph_w_, glyph_h_;
     int64_t width_;  // the style's, 0 when none
@@ -179,6 +186,7 @@ private:
     bool known_[128] = {};
     CodeMetrics metrics_[128];
     LineList lines_;
+    std::vector<uint64_t> masks_;  // a glyph's column masks, while its metrics are worked out
 };
 
 template <class Sink>
@@ -200,7 +208,7 @@ void MetricLayout::walk(const char* text, int64_t x, int64_t y, Sink&& sink) {
         const char* at = p;
         const uint32_t c = *p == 0 ? 0 : next_character(p);
         if (c >= 32 && c < 128 && plain) {  // the common case, put() cut short
-            const CodeMetrics& m = code_metrics(c);
+            const CodeMetrics m = code_metrics(c);
             const PlacedGlyph g = glyphs_.place(c, pen + m.dx, top + dy);
             if (g.right >= 0) sink.glyph(g, shear);
             pen += m.step;
@@ -250,7 +258,7 @@ template <class Sink>
 __attribute__((always_inline)) inline int64_t MetricLayout::put(uint32_t c, int64_t start, int64_t pen, int64_t top, const Shear& shear, Sink& sink) {
     if (c == '\t') return start + tab_stop(pen - start);
     if (c >= 128) return pen;
-    const CodeMetrics& m = code_metrics(c);
+    const CodeMetrics m = code_metrics(c);
     PlacedGlyph g = glyphs_.place(c, pen + m.dx, top + glyph_dy_);
     if (g.right >= 0) {
         sink.glyph(g, shear);
