@@ -272,10 +272,9 @@ __attribute__((always_inline)) inline int64_t MetricLayout::put(uint32_t c, int6
     const CodeMetrics m = code_metrics(c);
     PlacedGlyph g = glyphs_.place(c, pen + m.dx, top + glyph_dy_);
     if (g.right >= 0) {
-        sink.glyph(g, shear);
-        if (flags_ & SDL_TEXT_BOLD) {
-            g.x += 1;
-            sink.glyph(g, shear);
+        for (int stroke = flags_ & SDL_TEXT_BOLD ? 2 : 1; stroke > 0; --stroke, ++g.x) {
+            if (shear.on) sink.glyph(g, shear);
+            else sink.plain(g);
         }
     }
     return pen + m.step;
