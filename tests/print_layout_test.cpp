@@ -143,6 +143,10 @@ std::vector<LayoutCase> layout_cases() {
         {"italic: rows sheared about the baseline", "Ig", style(SDL_TEXT_ITALIC), {}, {}, {},
          {{11, 7}, {10, 8}, {10, 9}, {10, 10}, {10, 11}, {13, 9}, {13, 10}, {13, 11}, {12, 12}, {12, 13}}},
 
+        {"italic on each line, about its own baseline", "I\nI", style(SDL_TEXT_ITALIC), {}, {}, {},
+         {{11, 7}, {10, 8}, {10, 9}, {10, 10}, {10, 11}, {11, 17}, {10, 18}, {10, 19}, {10, 20}, {10, 21}}},
+        {"bold and italic", "I", style(SDL_TEXT_BOLD | SDL_TEXT_ITALIC), {}, {}, {},
+         {{11, 7}, {12, 7}, {10, 8}, {11, 8}, {10, 9}, {11, 9}, {10, 10}, {11, 10}, {10, 11}, {11, 11}}},
         {"twice the size: metrics doubled, letter spacing not", "AI", sized(12, 16, 0, 1),
          {{'A', 6, 7}, {'I', 13, 7}}},
         {"one and a half times: metrics rounded down, the ascent up", "AI", sized(9, 12),
