@@ -107,14 +107,15 @@ MetricLayout::MetricLayout(const SDL_Font* font, const SDL_TextStyle* style_or_n
     descent_ = std::min<int64_t>(vertical(descent, false), 0);
     line_skip_ = std::max<int64_t>(vertical(line_skip, false), 0);
     tab_ = style.tab_width > 0 ? style.tab_width : 8 * step(' ');
+    if (flags_ & (SDL_TEXT_UNDERLINE | SDL_TEXT_STRIKETHROUGH)) place_rules();
+}
 
-    rule_rows_ = font->height > 0 ? std::max<int64_t>(glyph_h_ / font->height, 1) : 1;
+void MetricLayout::place_rules() {
+    rule_rows_ = font_->height > 0 ? std::max<int64_t>(glyph_h_ / font_->height, 1) : 1;
     underline_ = ascent_ + std::max<int64_t>((-descent_ - rule_rows_) / 2, 0);
     int64_t x_height = ascent_ / 2;
-    if (flags_ & SDL_TEXT_STRIKETHROUGH) {
-        const PlacedGlyph x = glyphs_.place('x', 0, glyph_dy_);
-        if (x.right >= 0 && glyph_dy_ + x.top < ascent_) x_height = ascent_ - (glyph_dy_ + x.top);
-    }
+    const PlacedGlyph x = glyphs_.place('x', 0, glyph_dy_);
+    if (x.right >= 0 && glyph_dy_ + x.top < ascent_) x_height = ascent_ - (glyph_dy_ + x.top);
     strike_ = ascent_ - (x_height + rule_rows_) / 2;
 }
 

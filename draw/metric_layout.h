@@ -144,8 +144,9 @@ private:
             const SDL_GlyphMetrics& g = carried_->glyphs[code];
             return CodeMetrics{std::max<int64_t>(int64_t{g.advance} + letter_spacing_, 0), g.left};
         }
-        if (!known_[code]) {
-            known_[code] = true;
+        const uint64_t bit = uint64_t{1} << (code & 63);
+        if (!(known_[code >> 6] & bit)) {
+            known_[code >> 6] |= bit;
             metrics_[code] = work_out(code);
         }
         return metrics_[code];
@@ -185,7 +186,7 @@ private:
     int64_t tab_ = 0;
     int64_t align_width_ = 0;
     int64_t underline_ = 0, strike_ = 0, rule_rows_ = 1;  // rule rows from the line's top, and thickness
-    bool known_[128] = {};
+    uint64_t known_[2] = {};  // bit c: metrics_[c] is worked out (two words: zeroing 128 flags cost more)
     CodeMetrics metrics_[128];
     LineList lines_;
     std::vector<uint64_t> masks_;  // a glyph's column masks, while its metrics are worked out
