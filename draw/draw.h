@@ -179,6 +179,51 @@ MXFONT_API void SDL_PrintStringSized(SDL_Surface* surface, SDL_Font* font, int x
 MXFONT_API SDL_TextSize SDL_MeasureString(SDL_Font* font, int x, int y, const char* text);
 MXFONT_API SDL_TextSize SDL_MeasureStringSized(SDL_Font* font, int x, int y, int w, int h, const char* text);
 
+// --- UTF-8 text ----------------------------------------------------------
+
+// The calls above with the text in UTF-8: the same layout (advance by the
+// rightmost drawn column, a glyph without ink by the last advance, lines by
+// the deepest row drawn), and a character beyond 127 is drawn with the
+// font's glyph for it (SDL_set_font_chars, `mxfont convert --chars`). A
+// character the font has no glyph for, and bytes that are not UTF-8 (a
+// lone byte 0x80 to 0xFF, an overlong form, a surrogate, a code point past
+// U+10FFFF, a sequence cut short), are drawn with the replacement that
+// SDL_set_font_replacement chooses: U+FFFD's glyph when the font has one,
+// else a box of the cell's size, or nothing. Each maximal part of bad
+// bytes that could start a sequence is one replaced character, and no
+// byte after the text's terminating zero is ever read. Text cut after
+// 4999 bytes loses the character the cut would split. ASCII text draws as
+// the 7-bit calls draw it.
+MXFONT_API void SDL_PrintUTF8(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* fmt, ...)
+    MXFONT_PRINTF(6, 7);
+MXFONT_API void SDL_PrintUTF8V(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* fmt,
+                               va_list args) MXFONT_PRINTF(6, 0);
+MXFONT_API void SDL_PrintUTF8Sized(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
+                                   const char* fmt, ...) MXFONT_PRINTF(8, 9);
+MXFONT_API void SDL_PrintUTF8SizedV(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
+                                    const char* fmt, va_list args) MXFONT_PRINTF(8, 0);
+MXFONT_API void SDL_PrintStringUTF8(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color,
+                                    const char* text);
+MXFONT_API void SDL_PrintStringUTF8Sized(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h,
+                                         Uint32 color, const char* text);
+
+// The box the matching UTF-8 print would fill, as SDL_MeasureText's; when
+// `replaced` is not NULL, *replaced is set to how many characters were
+// drawn with the replacement (missing from the font, or not UTF-8), so a
+// program can tell that something was not shown as written (0 when the
+// call draws nothing for a NULL font or text).
+MXFONT_API SDL_TextSize SDL_MeasureUTF8(SDL_Font* font, int x, int y, int* replaced, const char* fmt, ...)
+    MXFONT_PRINTF(5, 6);
+MXFONT_API SDL_TextSize SDL_MeasureUTF8V(SDL_Font* font, int x, int y, int* replaced, const char* fmt, va_list args)
+    MXFONT_PRINTF(5, 0);
+MXFONT_API SDL_TextSize SDL_MeasureUTF8Sized(SDL_Font* font, int x, int y, int w, int h, int* replaced,
+                                             const char* fmt, ...) MXFONT_PRINTF(7, 8);
+MXFONT_API SDL_TextSize SDL_MeasureUTF8SizedV(SDL_Font* font, int x, int y, int w, int h, int* replaced,
+                                              const char* fmt, va_list args) MXFONT_PRINTF(7, 0);
+MXFONT_API SDL_TextSize SDL_MeasureStringUTF8(SDL_Font* font, int x, int y, const char* text, int* replaced);
+MXFONT_API SDL_TextSize SDL_MeasureStringUTF8Sized(SDL_Font* font, int x, int y, int w, int h, const char* text,
+                                                   int* replaced);
+
 // --- Laying text out as the face does ------------------------------------
 //
 // The calls below lay text out by the font's metrics (SDL_get_font_metrics:

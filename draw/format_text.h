@@ -38,6 +38,21 @@ inline void format_text(TextBuffer& out, const char* fmt, va_list args) {
     if (std::vsnprintf(out.text, sizeof out.text, fmt, args) < 0) out.text[0] = '\0';
 }
 
+// For UTF-8 text: a buffer cut at its last byte ends inside a character
+// no more: that character's bytes go, so that the cut draws no
+// replacement glyph.
+inline void keep_whole_characters(TextBuffer& buffer) {
+    const size_t n = strnlen(buffer.text, sizeof buffer.text);
+    if (n < sizeof buffer.text - 1) return;  // not cut
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(buffer.text);
+    size_t lead = n;
+    while (lead > 0 && n - lead < 4 && (b[lead - 1] & 0xC0) == 0x80) --lead;
+    if (lead == 0 || b[lead - 1] < 0xC0) return;
+    --lead;
+    const size_t need = b[lead] >= 0xF0 ? 4 : b[lead] >= 0xE0 ? 3 : 2;
+    if (n - lead < need) buffer.text[lead] = '\0';
+}
+
 }  // namespace mxfont
 
 #endif

@@ -10,27 +10,40 @@
 
 namespace {
 
-SDL_TextSize measure(SDL_Font* font, int x, int y, int w, int h, const char* text) {
+template <bool Utf8 = false>
+SDL_TextSize measure(SDL_Font* font, int x, int y, int w, int h, const char* text, int* replaced = nullptr) {
     mxfont::TextLayout layout(font, w, h);
     int64_t right = x, bottom = y;  // one past the last drawn pixel
-    layout.walk(text, x, y, [&](const mxfont::PlacedGlyph& g) {
+    const size_t count = layout.walk<Utf8>(text, x, y, [&](const mxfont::PlacedGlyph& g) {
         right = std::max(right, g.x + g.right + 1);
         bottom = std::max(bottom, g.y + g.bottom + 1);
     });
+    if (replaced != nullptr) *replaced = static_cast<int>(count);  // at most 4999
     auto size = [](int64_t v) { return static_cast<int>(std::min<int64_t>(v, INT_MAX)); };
     return SDL_TextSize{size(right - x), size(bottom - y)};
 }
 
-SDL_TextSize measure_formatted(SDL_Font* font, int x, int y, int w, int h, const char* fmt, va_list args) {
+template <bool Utf8 = false>
+SDL_TextSize measure_formatted(SDL_Font* font, int x, int y, int w, int h, const char* fmt, va_list args,
+                               int* replaced = nullptr) {
     mxfont::TextBuffer buffer;
     mxfont::format_text(buffer, fmt, args);
-    return measure(font, x, y, w, h, buffer.text);
+    if (Utf8) mxfont::keep_whole_characters(buffer);
+    return measure<Utf8>(font, x, y, w, h, buffer.text, replaced);
 }
 
-SDL_TextSize measure_plain(SDL_Font* font, int x, int y, int w, int h, const char* text) {
+template <bool Utf8 = false>
+SDL_TextSize measure_plain(SDL_Font* font, int x, int y, int w, int h, const char* text, int* replaced = nullptr) {
     mxfont::TextBuffer buffer;
     mxfont::copy_text(buffer, text);
-    return measure(font, x, y, w, h, buffer.text);
+    if (Utf8) mxfont::keep_whole_characters(buffer);
+    return measure<Utf8>(font, x, y, w, h, buffer.text, replaced);
+}
+
+// A call that measures nothing replaces nothing.
+SDL_TextSize nothing(int* replaced) {
+    if (replaced != nullptr) *replaced = 0;
+    return SDL_TextSize{0, 0};
 }
 
 }  // namespace
@@ -69,4 +82,41 @@ SDL_TextSize SDL_MeasureString(SDL_Font* font, int x, int y, const char* text) {
 SDL_TextSize SDL_MeasureStringSized(SDL_Font* font, int x, int y, int w, int h, const char* text) {
     if (!mxfont::usable_arguments("SDL_MeasureStringSized", font, text, "text")) return SDL_TextSize{0, 0};
     return measure_plain(font, x, y, w, h, text);
+}
+
+SDL_TextSize SDL_MeasureUTF8V(SDL_Font* font, int x, int y, int* replaced, const char* fmt, va_list args) {
+    if (!mxfont::usable_arguments("SDL_MeasureUTF8", font, fmt)) return nothing(replaced);
+    return measure_formatted<true>(font, x, y, font->width, font->height, fmt, args, replaced);
+}
+
+SDL_TextSize SDL_MeasureUTF8(SDL_Font* font, int x, int y, int* replaced, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    const SDL_TextSize size = SDL_MeasureUTF8V(font, x, y, replaced, fmt, args);
+    va_end(args);
+    return size;
+}
+
+SDL_TextSize SDL_MeasureUTF8SizedV(SDL_Font* font, int x, int y, int w, int h, int* replaced, const char* fmt,
+                                   va_list args) {
+    if (!mxfont::usable_arguments("SDL_MeasureUTF8Sized", font, fmt)) return nothing(replaced);
+    return measure_formatted<true>(font, x, y, w, h, fmt, args, replaced);
+}
+
+SDL_TextSize SDL_MeasureUTF8Sized(SDL_Font* font, int x, int y, int w, int h, int* replaced, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    const SDL_TextSize size = SDL_MeasureUTF8SizedV(font, x, y, w, h, replaced, fmt, args);
+    va_end(args);
+    return size;
+}
+
+SDL_TextSize SDL_MeasureStringUTF8(SDL_Font* font, int x, int y, const char* text, int* replaced) {
+    if (!mxfont::usable_arguments("SDL_MeasureStringUTF8", font, text, "text")) return nothing(replaced);
+    return measure_plain<true>(font, x, y, font->width, font->height, text, replaced);
+}
+
+SDL_TextSize SDL_MeasureStringUTF8Sized(SDL_Font* font, int x, int y, int w, int h, const char* text, int* replaced) {
+    if (!mxfont::usable_arguments("SDL_MeasureStringUTF8Sized", font, text, "text")) return nothing(replaced);
+    return measure_plain<true>(font, x, y, w, h, text, replaced);
 }

@@ -166,33 +166,38 @@ struct PixelWriter {
     }
 };
 
+template <bool Utf8>
 void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color, const char* text) {
     const bool direct = mxfont::writable_directly(surface);
     const int bpp = surface->format->BytesPerPixel;
     mxfont::TextLayout layout(font, w, h, direct);
     if (direct) {
         switch (bpp) {
-        case 1: return layout.walk(text, x, y, DirectWriter<1>(surface, color, layout.prepared_rows()));
-        case 2: return layout.walk(text, x, y, DirectWriter<2>(surface, color, layout.prepared_rows()));
-        case 3: return layout.walk(text, x, y, DirectWriter<3>(surface, color, layout.prepared_rows()));
-        case 4: return layout.walk(text, x, y, DirectWriter<4>(surface, color, layout.prepared_rows()));
+        case 1: return (void)layout.walk<Utf8>(text, x, y, DirectWriter<1>(surface, color, layout.prepared_rows()));
+        case 2: return (void)layout.walk<Utf8>(text, x, y, DirectWriter<2>(surface, color, layout.prepared_rows()));
+        case 3: return (void)layout.walk<Utf8>(text, x, y, DirectWriter<3>(surface, color, layout.prepared_rows()));
+        case 4: return (void)layout.walk<Utf8>(text, x, y, DirectWriter<4>(surface, color, layout.prepared_rows()));
         default: break;
         }
     }
-    layout.walk(text, x, y, PixelWriter(surface, color));
+    layout.walk<Utf8>(text, x, y, PixelWriter(surface, color));
 }
 
+template <bool Utf8 = false>
 void draw_formatted(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color, const char* fmt,
                     va_list args) {
     mxfont::TextBuffer buffer;
     mxfont::format_text(buffer, fmt, args);
-    draw(surface, font, x, y, w, h, color, buffer.text);
+    if (Utf8) mxfont::keep_whole_characters(buffer);
+    draw<Utf8>(surface, font, x, y, w, h, color, buffer.text);
 }
 
+template <bool Utf8 = false>
 void draw_plain(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color, const char* text) {
     mxfont::TextBuffer buffer;
     mxfont::copy_text(buffer, text);
-    draw(surface, font, x, y, w, h, color, buffer.text);
+    if (Utf8) mxfont::keep_whole_characters(buffer);
+    draw<Utf8>(surface, font, x, y, w, h, color, buffer.text);
 }
 
 // The layout by the face's metrics through a writer: glyphs by the
@@ -287,6 +292,43 @@ void SDL_PrintStringSized(SDL_Surface* surface, SDL_Font* font, int x, int y, in
                           const char* text) {
     if (mxfont::usable_arguments("SDL_PrintStringSized", surface, font, text, "text"))
         draw_plain(surface, font, x, y, w, h, color, text);
+}
+
+void SDL_PrintUTF8V(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* fmt, va_list args) {
+    if (mxfont::usable_arguments("SDL_PrintUTF8", surface, font, fmt))
+        draw_formatted<true>(surface, font, x, y, font->width, font->height, color, fmt, args);
+}
+
+void SDL_PrintUTF8(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    SDL_PrintUTF8V(surface, font, x, y, color, fmt, args);
+    va_end(args);
+}
+
+void SDL_PrintUTF8SizedV(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
+                         const char* fmt, va_list args) {
+    if (mxfont::usable_arguments("SDL_PrintUTF8Sized", surface, font, fmt))
+        draw_formatted<true>(surface, font, x, y, w, h, color, fmt, args);
+}
+
+void SDL_PrintUTF8Sized(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
+                        const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    SDL_PrintUTF8SizedV(surface, font, x, y, w, h, color, fmt, args);
+    va_end(args);
+}
+
+void SDL_PrintStringUTF8(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* text) {
+    if (mxfont::usable_arguments("SDL_PrintStringUTF8", surface, font, text, "text"))
+        draw_plain<true>(surface, font, x, y, font->width, font->height, color, text);
+}
+
+void SDL_PrintStringUTF8Sized(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
+                              const char* text) {
+    if (mxfont::usable_arguments("SDL_PrintStringUTF8Sized", surface, font, text, "text"))
+        draw_plain<true>(surface, font, x, y, w, h, color, text);
 }
 
 void SDL_PrintLayoutV(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const SDL_TextStyle* style,

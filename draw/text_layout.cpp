@@ -49,12 +49,24 @@ TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want
       prepared_(prepared_as_is(font)),
       drawable_(font->width > 0 && font->height > 0 && glyph_w > 0 && glyph_h > 0),
       form_(form_for(font, glyph_w, glyph_h, want_rows, forms)) {
+    const SDL_FontChars* chars = font->chars;
+    if (chars != nullptr && chars->width == font->width && chars->height == font->height && chars->count > 0)
+        chars_ = chars;
+    switch (chars != nullptr ? chars->replacement : SDL_REPLACE_GLYPH) {
+    case SDL_REPLACE_NONE: replacement_ = kNoGlyphKey; break;
+    case SDL_REPLACE_BOX: replacement_ = kBoxKey; break;
+    default: {
+        const CharChoice fffd = chars_ != nullptr ? choose(0xFFFD) : CharChoice{kBoxKey, true};
+        replacement_ = fffd.replaced ? kBoxKey : fffd.key;
+    }
+    }
     if (!drawable_) return;
+    // Glyphs beyond 127 are read as column masks in every form but rects.
+    column_masks_fn_ = forms.column_masks;
     if (form_ == InkForm::rows) {
         if (prepared_ == nullptr) row_masks_fn_ = forms.row_masks_for(font->height);
         return;
     }
-    column_masks_fn_ = forms.column_masks;
     if (form_ == InkForm::columns) return;
     col_start_ = span_starts(font->width, glyph_w);
     row_start_ = span_starts(font->height, glyph_h);
@@ -75,19 +87,21 @@ void TextLayout::build_rows(int32_t** glyph, GlyphInk& g) {
     rows_.use(g.count);
 }
 
+// The drawn pixels that show cells [y_begin, y_end) of font column x.
+void TextLayout::add_rect(int32_t x, int32_t y_begin, int32_t y_end, GlyphInk& g) {
+    const int32_t y0 = row_start_[static_cast<size_t>(y_begin)], y1 = row_start_[static_cast<size_t>(y_end)];
+    if (y0 == y1) return;  // only rows that are never shown
+    const int32_t x0 = col_start_[static_cast<size_t>(x)], x1 = col_start_[static_cast<size_t>(x) + 1];
+    rects_.push_back(InkRect{x0, y0, x1, y1});
+    if (g.bottom < 0 || y0 < g.top) g.top = y0;
+    g.right = x1 - 1;
+    if (y1 - 1 > g.bottom) g.bottom = y1 - 1;
+}
+
 void TextLayout::build_rects(unsigned code, int32_t** glyph, GlyphInk& g) {
     g.first = static_cast<uint32_t>(rects_.size());
     const int32_t width = font_->width, height = font_->height;
-    const int32_t* rows = row_start_.data();
-    auto emit = [&](int32_t x, int32_t y_begin, int32_t y_end) {
-        const int32_t y0 = rows[y_begin], y1 = rows[y_end];
-        if (y0 == y1) return;  // only rows that are never shown
-        const int32_t x0 = col_start_[static_cast<size_t>(x)], x1 = col_start_[static_cast<size_t>(x) + 1];
-        rects_.push_back(InkRect{x0, y0, x1, y1});
-        if (g.bottom < 0 || y0 < g.top) g.top = y0;
-        g.right = x1 - 1;
-        if (y1 - 1 > g.bottom) g.bottom = y1 - 1;
-    };
+    auto emit = [&](int32_t x, int32_t y_begin, int32_t y_end) { add_rect(x, y_begin, y_end, g); };
     auto shown = [&](int32_t x) {  // some drawn column shows font column x
         return col_start_[static_cast<size_t>(x)] != col_start_[static_cast<size_t>(x) + 1];
     };
@@ -109,6 +123,76 @@ void TextLayout::build_rects(unsigned code, int32_t** glyph, GlyphInk& g) {
                 for_each_run(glyph[x], height, font_->blank, column_masks_fn_, [&](int32_t b, int32_t e) { emit(x, b, e); });
     }
     g.count = static_cast<uint32_t>(rects_.size()) - g.first;
+}
+
+// The rows of bits of a glyph beyond 127, or of the box: the outline of
+// cell columns 1 to width - 1 (column 0 stays blank, as in converted
+// fonts, where there are three columns or more) and every row.
+const unsigned char* TextLayout::char_bits(uint32_t key) {
+    if (key != kBoxKey) return chars_->bits.data() + (key - kFirstCharKey) * chars_->glyph_bytes;
+    if (box_bits_.empty()) {
+        const int32_t width = font_->width, height = font_->height;
+        const size_t row = char_row_bytes(width);
+        box_bits_.assign(row * static_cast<size_t>(height), 0);
+        const int32_t left = width >= 3 ? 1 : 0, right = width - 1;
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = left; x <= right; ++x)
+                if (y == 0 || y == height - 1 || x == left || x == right)
+                    box_bits_[static_cast<size_t>(y) * row + static_cast<size_t>(x / 8)] |=
+                        static_cast<unsigned char>(0x80 >> (x % 8));
+    }
+    return box_bits_.data();
+}
+
+const GlyphInk& TextLayout::char_ink(uint32_t key) {
+    if (const auto known = char_inks_.find(key); known != char_inks_.end()) return known->second;
+    const int32_t width = font_->width, height = font_->height;
+    const size_t row = char_row_bytes(width);
+    const unsigned char* bits = char_bits(key);
+    auto drawn = [&](int32_t x, int32_t y) {
+        return (bits[static_cast<size_t>(y) * row + static_cast<size_t>(x / 8)] >> (7 - x % 8)) & 1;
+    };
+    GlyphInk g{0, 0, 0, -1, -1};
+    if (form_ == InkForm::rects) {
+        g.first = static_cast<uint32_t>(rects_.size());
+        for (int32_t x = 0; x < width; ++x) {
+            if (col_start_[static_cast<size_t>(x)] == col_start_[static_cast<size_t>(x) + 1]) continue;
+            for (int32_t y = 0; y < height;) {
+                if (!drawn(x, y)) {
+                    ++y;
+                    continue;
+                }
+                int32_t end = y + 1;
+                while (end < height && drawn(x, end)) ++end;
+                add_rect(x, y, end, g);
+                y = end;
+            }
+        }
+        g.count = static_cast<uint32_t>(rects_.size()) - g.first;
+    } else {  // at most 64 rows
+        g.first = static_cast<uint32_t>(char_columns_.size());
+        uint64_t all = 0;
+        for (int32_t x = 0; x < width; ++x) {
+            uint64_t mask = 0;
+            for (int32_t y = 0; y < height; ++y) mask |= static_cast<uint64_t>(drawn(x, y)) << y;
+            char_columns_.push_back(mask);
+            if (mask != 0) g.right = x, all |= mask;
+        }
+        char_columns_.resize(g.first + static_cast<size_t>(g.right + 1));
+        if (all != 0) {
+            g.count = static_cast<uint32_t>(g.right + 1);
+            g.top = __builtin_ctzll(all);
+            g.bottom = 63 - __builtin_clzll(all);
+        }
+    }
+    return char_inks_.emplace(key, g).first->second;
+}
+
+SDL_GlyphMetrics TextLayout::char_metrics(uint32_t key) {
+    if (key == kNoGlyphKey) return SDL_GlyphMetrics{0, 0};
+    if (key == kBoxKey) return SDL_GlyphMetrics{std::max(font_->width, 0), 0};
+    if (!chars_->metrics.empty()) return chars_->metrics[key - kFirstCharKey];
+    return ink_metrics(char_bits(key), font_->width, font_->height);
 }
 
 }  // namespace mxfont

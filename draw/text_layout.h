@@ -22,12 +22,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "draw/column_masks.h"
 #include "draw/prepared_font.h"
 #include "draw/row_masks.h"
+#include "draw/utf8.h"
 #include "font/font.h"
+#include "font/font_chars.h"
 
 namespace mxfont {
 
@@ -38,12 +41,28 @@ struct InkRect {
     int32_t x0, y0, x1, y1;
 };
 
+// Keys of the glyphs that stand for characters beyond code 127: 128 plus
+// the glyph's number in the font's `chars`, the box that replaces a
+// character the font lacks, or nothing.
+constexpr uint32_t kFirstCharKey = 128;
+constexpr uint32_t kBoxKey = 0xFFFFFFFEu;
+constexpr uint32_t kNoGlyphKey = 0xFFFFFFFFu;
+
+// The glyph a character is drawn with, and whether it replaces one the
+// font lacks (or bytes that are not UTF-8).
+struct CharChoice {
+    uint32_t key;
+    bool replaced;
+};
+
 // One glyph placed by the walk: its top-left corner and what it draws, as
 //   columns: bit i of columns[j] is the pixel (j, i), for j < count;
 //   rows:    bit j of rows[i] is the pixel (j, i), for i < count;
 //   rects:   rectangles rects[0 .. count).
 // The pointers of the other forms are null. top, right and bottom are the
-// first and last drawn row and the last drawn column.
+// first and last drawn row and the last drawn column. `code` is the glyph's
+// code, or 128 for every glyph beyond them (which is never in a prepared
+// font's forms).
 struct PlacedGlyph {
     int64_t x, y;
     InkForm form;
@@ -108,9 +127,30 @@ public:
     TextLayout& operator=(const TextLayout&) = delete;
 
     // Walks the text from (x, y) and hands every glyph that draws anything
-    // to sink(const PlacedGlyph&), in order.
-    template <class Sink>
-    void walk(const char* text, int x, int y, Sink&& sink);
+    // to sink(const PlacedGlyph&), in order. With Utf8 the text is UTF-8:
+    // a character beyond 127 is drawn with the font's glyph for it, and one
+    // the font lacks (or bytes that are not UTF-8) with the replacement
+    // (choose()); gives how many characters were replaced. Without it, bytes
+    // from 128 draw nothing and move nothing, and it gives 0.
+    template <bool Utf8 = false, class Sink>
+    size_t walk(const char* text, int x, int y, Sink&& sink);
+
+    // The glyph for a code point beyond 127 (or kBadSequence).
+    CharChoice choose(uint32_t code) const {
+        if (code != kBadSequence && chars_ != nullptr) {
+            const long index = find_char(*chars_, code);
+            if (index >= 0) return CharChoice{kFirstCharKey + static_cast<uint32_t>(index), false};
+        }
+        return CharChoice{replacement_, true};
+    }
+    // The glyph of a key (a code 0 to 127, or one choose() gave) with its
+    // top-left corner at (x, y); right -1 when it draws nothing.
+    PlacedGlyph place_key(uint32_t key, int64_t x, int64_t y);
+    // The metrics of a glyph beyond 127 at the font's own size: those it
+    // carries, or worked out as for a glyph of the cells (ink and one
+    // pixel, left at its first ink column; a third of the cell without
+    // ink). The box: its cell column 0 at the pen, advancing by the width.
+    SDL_GlyphMetrics char_metrics(uint32_t key);
 
     // The prepared font whose row masks the walk hands on, if it does.
     const SDL_PreparedFont* prepared_rows() const { return form_ == InkForm::rows ? prepared_ : nullptr; }
@@ -146,7 +186,18 @@ private:
         return prepared_ != nullptr ? prepared_->rows.data() + first : rows_.at(first);
     }
 
+    const GlyphInk& char_ink(uint32_t key);
+    const unsigned char* char_bits(uint32_t key);
+    void add_rect(int32_t x, int32_t y_begin, int32_t y_end, GlyphInk& g);
+
     const SDL_Font* font_;
+    const SDL_FontChars* chars_ = nullptr;  // the font's glyphs beyond 127, when of its cells' size
+    uint32_t replacement_ = kNoGlyphKey;    // the key that replaces a character the font lacks
+    // Glyphs beyond 127 used by this call: column masks (unscaled) or
+    // rectangles (in rects_), by key.
+    std::unordered_map<uint32_t, GlyphInk> char_inks_;
+    std::vector<uint64_t> char_columns_;
+    std::vector<unsigned char> box_bits_;
     const SDL_PreparedFont* prepared_ = nullptr;  // when the font is prepared at its present size
     bool drawable_;
     InkForm form_;
@@ -163,25 +214,37 @@ private:
     GlyphInk glyphs_[128];
 };
 
-template <class Sink>
-void TextLayout::walk(const char* text, int x, int y, Sink&& sink) {
-    if (!drawable_) return;
+template <bool Utf8, class Sink>
+size_t TextLayout::walk(const char* text, int x, int y, Sink&& sink) {
+    if (!drawable_ && !Utf8) return 0;
     // Row masks are all built before the first glyph is handed on: reading
     // cells between the row stores measured 5 to 8% slower. A prepared
     // font's are there already.
-    if (form_ == InkForm::rows && prepared_ == nullptr)
+    if (drawable_ && form_ == InkForm::rows && prepared_ == nullptr)
         for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p)
             if (*p < 128 && *p != '\n') ink(*p);
     // 64-bit pen: long texts of large glyphs move it beyond int's range.
     int64_t pen_x = x, pen_y = y, advance = 0, line_step = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
-        if (*p == '\n') {
-            pen_x = x;
-            pen_y += line_step;
-            continue;
+    size_t replaced = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0;) {
+        PlacedGlyph g;
+        if (*p < 128) {
+            const unsigned code = *p++;
+            if (code == '\n') {
+                pen_x = x;
+                pen_y += line_step;
+                continue;
+            }
+            g = place(code, pen_x, pen_y);
+        } else if constexpr (Utf8) {
+            const CharChoice choice = choose(next_utf8(p));
+            replaced += choice.replaced;
+            if (choice.key == kNoGlyphKey) continue;  // replaced by nothing: the pen stays
+            g = place_key(choice.key, pen_x, pen_y);
+        } else {
+            ++p;
+            continue;  // no glyph: nothing drawn, the pen stays
         }
-        if (*p >= 128) continue;  // no glyph: nothing drawn, the pen stays
-        const PlacedGlyph g = place(*p, pen_x, pen_y);
         if (g.right >= 0) {
             sink(g);
             advance = g.right;
@@ -189,6 +252,7 @@ void TextLayout::walk(const char* text, int x, int y, Sink&& sink) {
         }
         pen_x += advance;
     }
+    return replaced;
 }
 
 __attribute__((always_inline)) inline PlacedGlyph TextLayout::place(unsigned code, int64_t x, int64_t y) {
@@ -198,6 +262,16 @@ __attribute__((always_inline)) inline PlacedGlyph TextLayout::place(unsigned cod
                        form_ == InkForm::rows ? rows_at(g.first) : nullptr,
                        form_ == InkForm::rects ? rects_.data() + g.first : nullptr, g.count, g.top, g.right,
                        g.bottom};
+}
+
+inline PlacedGlyph TextLayout::place_key(uint32_t key, int64_t x, int64_t y) {
+    if (key < kFirstCharKey) return place(key, x, y);
+    if (!drawable_ || key == kNoGlyphKey) return PlacedGlyph{x, y, form_, 128, nullptr, nullptr, nullptr, 0, 0, -1, -1};
+    const GlyphInk& g = char_ink(key);
+    const bool rects = form_ == InkForm::rects;
+    return PlacedGlyph{x, y, rects ? InkForm::rects : InkForm::columns, 128,
+                       rects ? nullptr : char_columns_.data() + g.first, nullptr,
+                       rects ? rects_.data() + g.first : nullptr, g.count, g.top, g.right, g.bottom};
 }
 
 inline const GlyphInk& TextLayout::ink(unsigned code) {

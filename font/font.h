@@ -173,6 +173,26 @@ MXFONT_API bool SDL_set_font_metrics(SDL_Font* font, const SDL_FontMetrics* metr
 MXFONT_API bool SDL_set_font_chars(SDL_Font* font, size_t count, const uint32_t* codes, const unsigned char* bits,
                                    const SDL_GlyphMetrics* metrics);
 
+// What text in UTF-8 (draw/draw.h) draws for a character the font has no
+// glyph for, and for bytes that are not UTF-8:
+//   SDL_REPLACE_GLYPH  the font's glyph for U+FFFD when it has one, else a
+//                      box of the cell's size (the default);
+//   SDL_REPLACE_NONE   nothing: the pen stays, as for bytes 128 to 255 in
+//                      the 7-bit calls;
+//   SDL_REPLACE_BOX    the box, whatever the font holds.
+// The box is the outline of cell columns 1 to width - 1 (0 to width - 1
+// in cells narrower than 3) and of every row; laid out by metrics it
+// advances by the cell width. Measuring counts the characters replaced
+// either way. The choice is the program's: it is not saved with the font,
+// and SDL_init_font, SDL_read_font and SDL_free_font return it to
+// SDL_REPLACE_GLYPH. False for a NULL font or another value, or when out
+// of memory (the choice then stays).
+#define SDL_REPLACE_GLYPH 0
+#define SDL_REPLACE_NONE 1
+#define SDL_REPLACE_BOX 2
+MXFONT_API bool SDL_set_font_replacement(SDL_Font* font, int replacement);
+MXFONT_API int SDL_get_font_replacement(const SDL_Font* font);
+
 // How many glyphs beyond code 127 the font holds (0 for a NULL font).
 MXFONT_API size_t SDL_font_char_count(const SDL_Font* font);
 

@@ -138,14 +138,15 @@ bool write_font_bytes(const SDL_Font* font, ByteSink& sink, std::string* why) {
             return false;
         }
     }
-    if (font->chars != nullptr) {
-        const std::string problem = chars_problem(*font->chars, font->width, font->height);
+    const SDL_FontChars* chars = font->chars != nullptr && font->chars->count > 0 ? font->chars : nullptr;
+    if (chars != nullptr) {
+        const std::string problem = chars_problem(*chars, font->width, font->height);
         if (!problem.empty()) {
             *why = "its glyphs beyond code 127 cannot be saved: " + problem;
             return false;
         }
     }
-    if (font->metrics != nullptr || font->chars != nullptr) block = font_block(font->metrics, font->chars);
+    if (font->metrics != nullptr || chars != nullptr) block = font_block(font->metrics, chars);
     unsigned char header[kHeaderBytes];
     store_le32(header, kMagic);
     store_le32(header + 4, font->width);

@@ -68,6 +68,19 @@ std::string metric_problem(const SDL_GlyphMetrics& g, uint32_t code) {
 
 }  // namespace
 
+SDL_GlyphMetrics ink_metrics(const unsigned char* bits, int32_t width, int32_t height) {
+    const size_t row = char_row_bytes(width);
+    int32_t left = -1, right = -1;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (bits[static_cast<size_t>(y) * row + static_cast<size_t>(x / 8)] & (0x80 >> (x % 8))) {
+                if (left < 0 || x < left) left = x;
+                right = std::max(right, x);
+            }
+    if (right < 0) return {(std::max(width, 0) + 2) / 3, 0};
+    return {right - left + 2, -left};
+}
+
 long find_char(const SDL_FontChars& chars, uint32_t code) {
     // The last run starting at or before the code.
     auto after = std::upper_bound(chars.runs.begin(), chars.runs.end(), code,
@@ -168,34 +181,22 @@ std::string decode_chars(const std::vector<unsigned char>& p, int32_t width, int
 
 using mxfont::char_row_bytes;
 
-namespace {
-
-// The ink of one glyph given as rows of bits: metrics worked out as for a
-// font without metrics (ink and one pixel; a glyph without ink a third of
-// the cell).
-SDL_GlyphMetrics worked_out(const unsigned char* bits, int32_t width, int32_t height, size_t row) {
-    int32_t left = -1, right = -1;
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            if (bits[static_cast<size_t>(y) * row + static_cast<size_t>(x / 8)] & (0x80 >> (x % 8))) {
-                if (left < 0 || x < left) left = x;
-                right = std::max(right, x);
-            }
-    if (right < 0) return {(std::max(width, 0) + 2) / 3, 0};
-    return {right - left + 2, -left};
-}
-
-}  // namespace
-
 bool SDL_set_font_chars(SDL_Font* font, size_t count, const uint32_t* codes, const unsigned char* bits,
                         const SDL_GlyphMetrics* metrics) {
     if (font == nullptr) {
         mxfont::report_error("SDL_set_font_chars: no font");
         return false;
     }
+    const int32_t replacement = font->chars != nullptr ? font->chars->replacement : SDL_REPLACE_GLYPH;
     if (count == 0) {
-        delete font->chars;
-        font->chars = nullptr;
+        // Only a replacement chosen by the program keeps the record.
+        if (replacement == SDL_REPLACE_GLYPH) {
+            delete font->chars;
+            font->chars = nullptr;
+        } else {
+            *font->chars = SDL_FontChars{};
+            font->chars->replacement = replacement;
+        }
         return true;
     }
     const size_t row = char_row_bytes(font->width), glyph = row * static_cast<size_t>(std::max(font->height, 0));
@@ -217,6 +218,7 @@ bool SDL_set_font_chars(SDL_Font* font, size_t count, const uint32_t* codes, con
     std::unique_ptr<SDL_FontChars> chars(new (std::nothrow) SDL_FontChars);
     try {
         if (chars == nullptr) throw std::bad_alloc();
+        chars->replacement = replacement;
         chars->width = font->width, chars->height = font->height;
         chars->row_bytes = row, chars->glyph_bytes = glyph, chars->count = count;
         for (size_t i = 0; i < count; ++i) {
@@ -249,7 +251,7 @@ size_t SDL_font_char_count(const SDL_Font* font) {
 }
 
 size_t SDL_get_font_char_ranges(const SDL_Font* font, SDL_CharRange* out, size_t max) {
-    if (font == nullptr || font->chars == nullptr) return 0;
+    if (font == nullptr || font->chars == nullptr || font->chars->count == 0) return 0;
     const std::vector<SDL_FontCharRun>& runs = font->chars->runs;
     if (out != nullptr)
         for (size_t i = 0; i < runs.size() && i < max; ++i) out[i] = {runs[i].first, runs[i].last};
@@ -287,6 +289,29 @@ int SDL_get_font_char(const SDL_Font* font, uint32_t code, unsigned char* bits, 
     const unsigned char* glyph = chars->bits.data() + static_cast<size_t>(index) * chars->glyph_bytes;
     if (bits != nullptr) std::memcpy(bits, glyph, chars->glyph_bytes);
     if (metrics != nullptr)
-        *metrics = chars->metrics.empty() ? worked_out(glyph, width, height, row) : chars->metrics[static_cast<size_t>(index)];
+        *metrics = chars->metrics.empty() ? mxfont::ink_metrics(glyph, width, height) : chars->metrics[static_cast<size_t>(index)];
     return 1;
+}
+
+bool SDL_set_font_replacement(SDL_Font* font, int replacement) {
+    if (font == nullptr || replacement < SDL_REPLACE_GLYPH || replacement > SDL_REPLACE_BOX) {
+        mxfont::report_error(font == nullptr ? "SDL_set_font_replacement: no font"
+                                             : "SDL_set_font_replacement: not SDL_REPLACE_GLYPH, _NONE or _BOX");
+        return false;
+    }
+    if (font->chars == nullptr) {
+        if (replacement == SDL_REPLACE_GLYPH) return true;
+        font->chars = new (std::nothrow) SDL_FontChars;
+        if (font->chars == nullptr) {
+            mxfont::report_error("SDL_set_font_replacement: out of memory");
+            return false;
+        }
+        font->chars->width = font->width, font->chars->height = font->height;
+    }
+    font->chars->replacement = replacement;
+    return true;
+}
+
+int SDL_get_font_replacement(const SDL_Font* font) {
+    return font != nullptr && font->chars != nullptr ? font->chars->replacement : SDL_REPLACE_GLYPH;
 }

@@ -23,10 +23,11 @@ struct SDL_FontCharRun {
 struct SDL_FontChars {
     int32_t width = 0, height = 0;  // the font's cells when they were set
     size_t row_bytes = 0, glyph_bytes = 0;
-    size_t count = 0;                       // glyphs held
+    size_t count = 0;                       // glyphs held (0: only the replacement is chosen)
     std::vector<SDL_FontCharRun> runs;      // ascending, never touching
     std::vector<unsigned char> bits;        // count * glyph_bytes
     std::vector<SDL_GlyphMetrics> metrics;  // empty, or one per glyph
+    int32_t replacement = SDL_REPLACE_GLYPH;  // SDL_set_font_replacement's choice
 };
 
 namespace mxfont {
@@ -39,6 +40,11 @@ inline size_t char_row_bytes(int32_t width) { return (static_cast<size_t>(width 
 // The glyph number of `code`, or -1 when the font holds no glyph for it.
 // Codes below 128 are never here (they are the font's cells).
 long find_char(const SDL_FontChars& chars, uint32_t code);
+
+// The metrics of a glyph of rows of bits without metrics of its own, as
+// for a font without metrics: ink and one pixel, its first ink column at
+// the pen; a glyph without ink a third of the cell width, rounded up.
+SDL_GlyphMetrics ink_metrics(const unsigned char* bits, int32_t width, int32_t height);
 
 // Empty when the glyphs can be stored with a font of width x height cells;
 // otherwise what is wrong.
