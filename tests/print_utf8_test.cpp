@@ -1,0 +1,226 @@
+// UTF-8 text in the layout of SDL_PrintText: every case drawn against a
+// twin font whose ASCII digits hold, as cells, the glyphs the UTF-8 text
+// should show (the font's glyphs beyond 127, U+FFFD's glyph, the box), so
+// that each UTF-8 print must equal a 7-bit print of the twin; for every
+// form (formatted and plain, scaled and not, prepared and not, surfaces of
+// each pixel size), with missing characters, the replacement choices,
+// invalid UTF-8 and mixed scripts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "draw/draw.h"
+#include "tests/surface_check.h"
+
+namespace {
+
+constexpr int kW = 6, kH = 5;
+constexpr uint32_t kCodes[] = {0xE9, 0x416, 0x4E2D, 0xFFFD};
+
+bool ascii_cell(int c, int x, int y) { return x >= 1 && (c * 7 + x * 3 + y) % 4 == 0; }
+// Glyph i beyond 127: a pattern of its own, ink in column 5 for some rows.
+bool char_cell(int i, int x, int y) { return x >= 1 && (i * 5 + x + 2 * y) % 3 == 0; }
+// The box: the outline of columns 1 to 5 and rows 0 to 4.
+bool box_cell(int x, int y) { return x >= 1 && (x == 1 || x == kW - 1 || y == 0 || y == kH - 1); }
+
+class FontHolder {
+public:
+    FontHolder() { SDL_zero(&font); }
+    ~FontHolder() { SDL_free_font(&font); }
+    SDL_Font font;
+};
+
+// The font: ASCII glyphs, and (with fffd) U+FFFD, or (without) the other
+// three glyphs beyond 127 only.
+void make_font(SDL_Font* font, bool fffd) {
+    SDL_init_font(font, kW, kH, 0);
+    for (int c = 33; c < 128; ++c)
+        for (int x = 0; x < kW; ++x)
+            for (int y = 0; y < kH; ++y) font->glyphs[c][x][y] = ascii_cell(c, x, y) ? 9 : 0;
+    std::vector<unsigned char> bits;
+    const size_t count = fffd ? 4 : 3;
+    for (size_t i = 0; i < count; ++i)
+        for (int y = 0; y < kH; ++y) {
+            unsigned char row = 0;
+            for (int x = 0; x < kW; ++x) row |= char_cell(static_cast<int>(i), x, y) ? 0x80 >> x : 0;
+            bits.push_back(row);
+        }
+    ASSERT_TRUE(SDL_set_font_chars(font, count, kCodes, bits.data(), nullptr));
+}
+
+// The twin: the same ASCII glyphs, and '1' to '4' holding the glyphs
+// beyond 127 in the order of kCodes, '5' the box.
+void make_twin(SDL_Font* font) {
+    make_font(font, false);
+    SDL_set_font_chars(font, 0, nullptr, nullptr, nullptr);
+    for (int x = 0; x < kW; ++x)
+        for (int y = 0; y < kH; ++y) {
+            for (int i = 0; i < 4; ++i) font->glyphs['1' + i][x][y] = char_cell(i, x, y) ? 9 : 0;
+            font->glyphs['5'][x][y] = box_cell(x, y) ? 9 : 0;
+        }
+}
+
+struct Case {
+    const char* name;
+    std::string text;    // UTF-8
+    std::string twin;    // what the twin prints for it with U+FFFD held
+    std::string no_fffd; // ... with the font lacking U+FFFD (the box)
+    std::string none;    // ... with no replacement
+    int replaced;
+};
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> all = {
+        {"ASCII", "Hello, world!", "Hello, world!", "Hello, world!", "Hello, world!", 0},
+        {"Latin", "caf\xC3\xA9", "caf1", "caf1", "caf1", 0},
+        {"mixed scripts in one line", "a\xC3\xA9 \xD0\x96\xE4\xB8\xAD!", "a1 23!", "a1 23!", "a1 23!", 0},
+        {"two lines", "\xD0\x96\n\xE4\xB8\xAD" "x", "2\n3x", "2\n3x", "2\n3x", 0},
+        {"a missing character", "a\xC3\xA8" "b", "a4b", "a5b", "ab", 1},
+        // U+FFFD written is a character like the others: held (and not a
+        // replacement) where the font has it, even with no replacement chosen.
+        {"U+FFFD written", "x\xEF\xBF\xBD", "x4", "x5", "x4", -1},
+        {"a lone byte", "a\x80" "b\xFF", "a4b4", "a5b5", "ab", 2},
+        {"overlong", "\xC0\xAF" "a\xE0\x80\xAF", "44a444", "55a555", "a", 5},
+        {"a surrogate", "\xED\xA0\x80", "444", "555", "", 3},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "4444", "5555", "", 4},
+        {"cut by ASCII", "\xE4\xB8" "a", "4a", "5a", "a", 1},
+        {"ending inside a sequence", "ab\xF0\x9F\x98", "ab4", "ab5", "ab", 1},
+        {"a missing four-byte character", "\xF0\x9F\x98\x80!", "4!", "5!", "!", 1},
+    };
+    return all;
+}
+
+enum class Form { formatted, plain };
+
+void print_utf8(SDL_Surface* s, SDL_Font* f, bool scaled, Form form, const std::string& text) {
+    if (form == Form::formatted && scaled) SDL_PrintUTF8Sized(s, f, 3, 2, 9, 7, 0xFFFFFF, "%s", text.c_str());
+    if (form == Form::formatted && !scaled) SDL_PrintUTF8(s, f, 3, 2, 0xFFFFFF, "%s", text.c_str());
+    if (form == Form::plain && scaled) SDL_PrintStringUTF8Sized(s, f, 3, 2, 9, 7, 0xFFFFFF, text.c_str());
+    if (form == Form::plain && !scaled) SDL_PrintStringUTF8(s, f, 3, 2, 0xFFFFFF, text.c_str());
+}
+
+SDL_TextSize measure_utf8(SDL_Font* f, bool scaled, Form form, const std::string& text, int* replaced) {
+    if (form == Form::formatted && scaled) return SDL_MeasureUTF8Sized(f, 3, 2, 9, 7, replaced, "%s", text.c_str());
+    if (form == Form::formatted) return SDL_MeasureUTF8(f, 3, 2, replaced, "%s", text.c_str());
+    if (scaled) return SDL_MeasureStringUTF8Sized(f, 3, 2, 9, 7, text.c_str(), replaced);
+    return SDL_MeasureStringUTF8(f, 3, 2, text.c_str(), replaced);
+}
+
+}  // namespace
+
+TEST(PrintUtf8, DrawsAsTheTwinFontsCellsSay) {
+    for (int choice = 0; choice < 3; ++choice)  // U+FFFD held, lacked (the box), no replacement
+        for (bool prepared : {false, true})
+            for (bool scaled : {false, true})
+                for (Form form : {Form::formatted, Form::plain})
+                    for (int bits : {8, 32}) {
+                        FontHolder f, twin;
+                        make_font(&f.font, choice != 1);
+                        make_twin(&twin.font);
+                        if (choice == 2) {
+                            ASSERT_TRUE(SDL_set_font_replacement(&f.font, SDL_REPLACE_NONE));
+                        }
+                        if (prepared) SDL_prepare_font(&f.font), SDL_prepare_font(&twin.font);
+                        for (const Case& c : cases()) {
+                            SCOPED_TRACE(::testing::Message()
+                                         << c.name << ", choice " << choice << ", prepared " << prepared << ", scaled "
+                                         << scaled << ", " << (form == Form::plain ? "plain" : "formatted") << ", "
+                                         << bits << " bits");
+                            const std::string& want = choice == 0 ? c.twin : choice == 1 ? c.no_fffd : c.none;
+                            SurfacePtr got = make_surface(bits, 200, 40), expected = make_surface(bits, 200, 40);
+                            print_utf8(got.get(), &f.font, scaled, form, c.text);
+                            if (scaled) SDL_PrintStringSized(expected.get(), &twin.font, 3, 2, 9, 7, 0xFFFFFF, want.c_str());
+                            else SDL_PrintString(expected.get(), &twin.font, 3, 2, 0xFFFFFF, want.c_str());
+                            Picture picture(200, 40);
+                            for (int y = 0; y < 40; ++y)
+                                for (int x = 0; x < 200; ++x) picture.set(x, y, pixel_at(expected.get(), x, y));
+                            ASSERT_TRUE(SurfaceMatches(got.get(), picture));
+
+                            int replaced = -1;
+                            const SDL_TextSize size = measure_utf8(&f.font, scaled, form, c.text, &replaced);
+                            const SDL_TextSize twin_size = scaled ? SDL_MeasureStringSized(&twin.font, 3, 2, 9, 7, want.c_str())
+                                                                  : SDL_MeasureString(&twin.font, 3, 2, want.c_str());
+                            EXPECT_EQ(size.w, twin_size.w);
+                            EXPECT_EQ(size.h, twin_size.h);
+                            EXPECT_EQ(replaced, c.replaced >= 0 ? c.replaced : choice == 1 ? 1 : 0);
+                        }
+                    }
+}
+
+// The 7-bit calls are unchanged: bytes from 128 draw nothing and move
+// nothing, whatever glyphs the font holds beyond 127.
+TEST(PrintUtf8, TheSevenBitCallsStillDrawNothingForBytesFrom128) {
+    FontHolder f;
+    make_font(&f.font, true);
+    SurfacePtr a = make_surface(32, 100, 20), b = make_surface(32, 100, 20);
+    SDL_PrintString(a.get(), &f.font, 0, 0, 0xFFFFFF, "caf\xC3\xA9 \xD0\x96!");
+    SDL_PrintString(b.get(), &f.font, 0, 0, 0xFFFFFF, "caf !");
+    Picture picture(100, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 100; ++x) picture.set(x, y, pixel_at(b.get(), x, y));
+    EXPECT_TRUE(SurfaceMatches(a.get(), picture));
+    const SDL_TextSize s = SDL_MeasureText(&f.font, 0, 0, "%s", "\xE4\xB8\xAD");
+    EXPECT_EQ(s.w, 0);
+    EXPECT_EQ(s.h, 0);
+}
+
+// Text cut after 4999 bytes loses the character the cut would split, not
+// drawn as a replacement; a NULL text replaces nothing.
+TEST(PrintUtf8, ACutNeverSplitsACharacter) {
+    FontHolder f;
+    make_font(&f.font, true);
+    for (size_t ascii : {4997u, 4998u}) {
+        const std::string text = std::string(ascii, 'a') + "\xC3\xA9";
+        int replaced = -1;
+        const SDL_TextSize cut = SDL_MeasureStringUTF8(&f.font, 0, 0, text.c_str(), &replaced);
+        const SDL_TextSize want = SDL_MeasureString(&f.font, 0, 0, std::string(ascii, 'a').c_str());
+        EXPECT_EQ(replaced, 0) << ascii;
+        if (ascii == 4998) EXPECT_EQ(cut.w, want.w);
+        else EXPECT_GT(cut.w, want.w);  // 4999 bytes: the character is whole
+    }
+    int replaced = -1;
+    SDL_ClearError();
+    const SDL_TextSize none = SDL_MeasureStringUTF8(&f.font, 0, 0, nullptr, &replaced);
+    EXPECT_EQ(none.w, 0);
+    EXPECT_EQ(replaced, 0);
+    EXPECT_STREQ(SDL_GetError(), "SDL_MeasureStringUTF8: no text");
+}
+
+// The replacement choice: values outside the three are refused, and a font
+// returns to the default when it is read or initialised again.
+TEST(PrintUtf8, TheReplacementChoice) {
+    FontHolder f;
+    make_font(&f.font, true);
+    EXPECT_EQ(SDL_get_font_replacement(&f.font), SDL_REPLACE_GLYPH);
+    EXPECT_TRUE(SDL_set_font_replacement(&f.font, SDL_REPLACE_BOX));
+    EXPECT_EQ(SDL_get_font_replacement(&f.font), SDL_REPLACE_BOX);
+    SDL_ClearError();
+    EXPECT_FALSE(SDL_set_font_replacement(&f.font, 3));
+    EXPECT_STREQ(SDL_GetError(), "SDL_set_font_replacement: not SDL_REPLACE_GLYPH, _NONE or _BOX");
+    EXPECT_FALSE(SDL_set_font_replacement(&f.font, -1));
+    EXPECT_EQ(SDL_get_font_replacement(&f.font), SDL_REPLACE_BOX);
+    // Replacing the glyphs keeps the choice; the box is drawn although U+FFFD is held.
+    const uint32_t code = 0xE9;
+    const unsigned char bits[kH] = {0x80, 0, 0, 0, 0};
+    ASSERT_TRUE(SDL_set_font_chars(&f.font, 1, &code, bits, nullptr));
+    EXPECT_EQ(SDL_get_font_replacement(&f.font), SDL_REPLACE_BOX);
+    int replaced = 0;
+    const SDL_TextSize box = SDL_MeasureStringUTF8(&f.font, 0, 0, "\xEF\xBF\xBD", &replaced);
+    EXPECT_EQ(box.w, kW);  // to its rightmost column, 5
+    EXPECT_EQ(box.h, kH);
+    EXPECT_EQ(replaced, 1);
+    // A font without glyphs beyond 127 keeps a choice too, and writes as before.
+    FontHolder plain;
+    SDL_init_font(&plain.font, 2, 2, 0);
+    EXPECT_TRUE(SDL_set_font_replacement(&plain.font, SDL_REPLACE_NONE));
+    EXPECT_EQ(SDL_get_font_replacement(&plain.font), SDL_REPLACE_NONE);
+    EXPECT_EQ(SDL_font_char_count(&plain.font), 0u);
+    std::vector<unsigned char> buffer(16 + 128 * 16 + 64, 0xEE);
+    ASSERT_TRUE(SDL_write_font_RW(&plain.font, SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size())), 1));
+    EXPECT_EQ(buffer[16 + 128 * 16], 0xEE);  // nothing after the glyphs
+    SDL_init_font(&plain.font, 2, 2, 0);
+    EXPECT_EQ(SDL_get_font_replacement(&plain.font), SDL_REPLACE_GLYPH);
+    EXPECT_TRUE(SDL_set_font_replacement(&plain.font, SDL_REPLACE_GLYPH));
+    EXPECT_EQ(plain.font.chars, nullptr);
+}
