@@ -1,6 +1,7 @@
-// Printing and measuring with a font (with or without metrics), surface,
+// Printing and measuring with a font (with or without metrics and glyphs
+// beyond 127), surface,
 // clip rectangle, position, glyph size, layout style and text all taken
-// from the input, in both layouts. The surface's pixels sit between guard
+// from the input, in both layouts, as 7-bit text and as UTF-8. The surface's pixels sit between guard
 // bytes that must come through untouched, and measuring must agree with
 // what was drawn.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -102,6 +103,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const SDL_FontMetrics metrics = any_metrics(in);
         SDL_set_font_metrics(&font, &metrics);
     }
+    // Glyphs beyond 127 and a replacement choice, from the input's length
+    // (which leaves the bytes' meaning as it was for the corpus).
+    std::minstd_rand chars_rng(static_cast<uint32_t>(size) * 2654435761u);
+    const uint32_t pool[] = {0x80, 0xE9, 0x416, 0x4E2D, 0xFFFD, 0x1F600, 0x10FFFF};
+    std::vector<uint32_t> codes;
+    for (uint32_t code : pool)
+        if (chars_rng() % 2 != 0) codes.push_back(code);
+    std::vector<unsigned char> char_bits(codes.size() * ((static_cast<size_t>(fw) + 7) / 8) * static_cast<size_t>(fh));
+    for (unsigned char& b : char_bits) b = static_cast<unsigned char>(chars_rng());
+    std::vector<SDL_GlyphMetrics> char_metrics(codes.size());
+    for (SDL_GlyphMetrics& m : char_metrics)
+        m = SDL_GlyphMetrics{static_cast<int32_t>(chars_rng() % 1001), static_cast<int32_t>(chars_rng() % 2001) - 1000};
+    SDL_set_font_chars(&font, codes.size(), codes.data(), char_bits.data(), chars_rng() % 2 ? char_metrics.data() : nullptr);
+    SDL_set_font_replacement(&font, static_cast<int>(chars_rng() % 3));
     // Half the fonts are prepared: drawing then reads their prepared form.
     if (in.ConsumeBool()) SDL_prepare_font(&font);
     const SDL_TextStyle style = any_style(in);
@@ -161,6 +176,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SDL_PrintTextSized(s, &font, x, y, gw, gh, color, "%s", text.c_str());
     const SDL_TextSize sized = SDL_MeasureTextSized(&font, x, y, gw, gh, "%s", text.c_str());
     check(sized.w >= 0 && sized.h >= 0);
+
+    // The same text as UTF-8: drawn pixels in the measured box and the clip
+    // rectangle, and no more characters replaced than the text has bytes.
+    std::fill(memory.begin() + kGuard, memory.begin() + kGuard + bytes, 0);
+    SDL_PrintStringUTF8(s, &font, x, y, color, text.c_str());
+    int replaced = -1;
+    const SDL_TextSize utf8 = SDL_MeasureUTF8(&font, x, y, &replaced, "%s", text.c_str());
+    check(utf8.w >= 0 && utf8.h >= 0 && replaced >= 0 && static_cast<size_t>(replaced) <= text.size());
+    for (int py = 0; py < sh; ++py)
+        for (int px = 0; px < sw; ++px) {
+            bool drawn = false;
+            for (int i = 0; i < bpp; ++i) drawn |= pixels[py * pitch + px * bpp + i] != 0;
+            if (drawn) check(px >= x && py >= y && px - int64_t{x} < utf8.w && py - int64_t{y} < utf8.h);
+            if (drawn && clip)
+                check(px >= clip_rect.x && py >= clip_rect.y && px < clip_rect.x + clip_rect.w &&
+                      py < clip_rect.y + clip_rect.h);
+        }
+    SDL_PrintUTF8Sized(s, &font, x, y, gw, gh, color, "%s", text.c_str());
+    const SDL_TextSize utf8_sized = SDL_MeasureStringUTF8Sized(&font, x, y, gw, gh, text.c_str(), &replaced);
+    check(utf8_sized.w >= 0 && utf8_sized.h >= 0 && replaced >= 0);
 
     // The layout by the metrics: every pixel drawn lies in the measured
     // ink box (unless the box is beyond int's range), and in the clip
