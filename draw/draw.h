@@ -277,6 +277,16 @@ typedef enum SDL_TextAlign {
 //                 the cell width, its cell column 0 at the pen (the cells as
 //                 drawn); a font with metrics keeps its own.
 //  WRAP:          lines broken to fit `width` (see SDL_TextStyle).
+//  UTF8:          the text is UTF-8, as for SDL_PrintUTF8: a character
+//                 beyond 127 is drawn with the font's glyph for it, placed
+//                 and advancing by that glyph's metrics (those it carries,
+//                 else worked out from its ink as for the 128 glyphs), and
+//                 one the font lacks, or bytes that are not UTF-8, with the
+//                 replacement SDL_set_font_replacement chooses (the box
+//                 advancing by the cell width; nothing: the pen stays).
+//                 SDL_TextMetrics.replaced counts them. Without it each
+//                 byte is a character and bytes 128 to 255 draw nothing
+//                 and move nothing.
 #define SDL_TEXT_BOLD 0x01
 #define SDL_TEXT_ITALIC 0x02
 #define SDL_TEXT_UNDERLINE 0x04
@@ -284,6 +294,7 @@ typedef enum SDL_TextAlign {
 #define SDL_TEXT_BACKGROUND 0x10
 #define SDL_TEXT_MONOSPACED 0x20
 #define SDL_TEXT_WRAP 0x40
+#define SDL_TEXT_UTF8 0x80
 
 // Wrapping (SDL_TEXT_WRAP with a width above 0) is greedy: a word (a run of
 // characters other than ' ' and '\t') stays on its line when its last pen
@@ -340,6 +351,8 @@ typedef struct SDL_TextMetrics {
     int lines;         // lines laid out (an empty text is one line; a final '\n' starts one)
     int ascent, descent, line_skip;  // the font's, at the style's size (descent 0 or negative)
     int line_widths[SDL_TEXT_MAX_LINES];  // pen to pen, of the first SDL_TEXT_MAX_LINES lines
+    int replaced;      // with SDL_TEXT_UTF8: characters drawn with the replacement (missing from
+                       // the font, or not UTF-8); else 0
 } SDL_TextMetrics;
 
 // What SDL_PrintLayout with the same font, style and text would draw. A
@@ -354,7 +367,10 @@ MXFONT_API SDL_TextMetrics SDL_MeasureLayoutString(SDL_Font* font, const SDL_Tex
 // it moves the pen (letter spacing included), and *ink, its drawn pixels
 // with the pen at (0, 0) on a line's top (0 x 0 when it draws nothing);
 // '\n' and '\t' are their glyphs here. Either pointer may be NULL. False,
-// and nothing stored, for a NULL font or a code outside 0 to 127.
+// and nothing stored, for a NULL font or a code outside 0 to 127; with
+// SDL_TEXT_UTF8 in the style, any code point from 0 to 0x10FFFF, beyond
+// 127 the glyph it is drawn with (the replacement's for one the font
+// lacks).
 MXFONT_API bool SDL_GlyphLayout(SDL_Font* font, const SDL_TextStyle* style, int code, int* advance,
                                 SDL_TextRect* ink);
 

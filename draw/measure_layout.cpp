@@ -51,6 +51,7 @@ SDL_TextMetrics measure(SDL_Font* font, const SDL_TextStyle* style, const char* 
     m.pen_x = to_int(lines.back().x + lines.back().width);
     m.pen_y = to_int(static_cast<int64_t>(lines.size() - 1) * layout.line_skip());
     m.lines = to_int(static_cast<int64_t>(lines.size()));
+    m.replaced = static_cast<int>(layout.replaced(text));  // at most 4999
     m.ascent = to_int(layout.ascent()), m.descent = to_int(layout.descent()), m.line_skip = to_int(layout.line_skip());
     return m;
 }
@@ -61,6 +62,7 @@ SDL_TextMetrics SDL_MeasureLayoutV(SDL_Font* font, const SDL_TextStyle* style, c
     if (!mxfont::usable_arguments("SDL_MeasureLayout", font, fmt)) return SDL_TextMetrics{};
     mxfont::TextBuffer buffer;
     mxfont::format_text(buffer, fmt, args);
+    if (style != nullptr && (style->flags & SDL_TEXT_UTF8)) mxfont::keep_whole_characters(buffer);
     return measure(font, style, buffer.text);
 }
 
@@ -76,16 +78,18 @@ SDL_TextMetrics SDL_MeasureLayoutString(SDL_Font* font, const SDL_TextStyle* sty
     if (!mxfont::usable_arguments("SDL_MeasureLayoutString", font, text, "text")) return SDL_TextMetrics{};
     mxfont::TextBuffer buffer;
     mxfont::copy_text(buffer, text);
+    if (style != nullptr && (style->flags & SDL_TEXT_UTF8)) mxfont::keep_whole_characters(buffer);
     return measure(font, style, buffer.text);
 }
 
 bool SDL_GlyphLayout(SDL_Font* font, const SDL_TextStyle* style, int code, int* advance, SDL_TextRect* ink) {
-    if (font == nullptr || code < 0 || code > 127) {
+    const int last = style != nullptr && (style->flags & SDL_TEXT_UTF8) ? 0x10FFFF : 127;
+    if (font == nullptr || code < 0 || code > last) {
         mxfont::report_error(font == nullptr ? "SDL_GlyphLayout: no font" : "SDL_GlyphLayout: no glyph for that code");
         return false;
     }
     mxfont::MetricLayout layout(font, style);
-    const unsigned c = static_cast<unsigned>(code);
+    const uint32_t c = layout.key_of(static_cast<uint32_t>(code));
     if (advance != nullptr) *advance = to_int(layout.step(c));
     if (ink != nullptr) *ink = to_rect(layout.glyph_ink(c));
     return true;

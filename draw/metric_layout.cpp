@@ -82,6 +82,7 @@ MetricLayout::MetricLayout(const SDL_Font* font, const SDL_TextStyle* style_or_n
     width_ = std::max(style.width, 0);
     align_ = style.align;
     flags_ = style.flags;
+    utf8_ = (flags_ & SDL_TEXT_UTF8) != 0;
     letter_spacing_ = style.letter_spacing;
     const bool wraps = (flags_ & SDL_TEXT_WRAP) != 0 && width_ > 0;
     const bool aligns = align_ == SDL_ALIGN_CENTER || align_ == SDL_ALIGN_RIGHT;
@@ -138,8 +139,35 @@ MetricLayout::CodeMetrics MetricLayout::work_out(unsigned code) {
                        scale(g.left, glyph_w_, font_->width)};
 }
 
-Box64 MetricLayout::glyph_ink(unsigned code) {
-    const PlacedGlyph g = glyphs_.place(code, code_metrics(code).dx, glyph_dy_);
+MetricLayout::CodeMetrics MetricLayout::key_metrics(uint32_t key) {
+    if (const auto known = key_metrics_.find(key); known != key_metrics_.end()) return known->second;
+    const SDL_GlyphMetrics g = key == kNoGlyphKey ? SDL_GlyphMetrics{0, 0} : glyphs_.char_metrics(key);
+    CodeMetrics m;
+    if (font_->width <= 0 || glyph_w_ == font_->width)
+        m = CodeMetrics{std::max<int64_t>(int64_t{g.advance} + letter_spacing_, 0), g.left};
+    else
+        m = CodeMetrics{std::max<int64_t>(scale(g.advance, glyph_w_, font_->width) + letter_spacing_, 0),
+                        scale(g.left, glyph_w_, font_->width)};
+    if (key == kNoGlyphKey) m = CodeMetrics{0, 0};
+    return key_metrics_.emplace(key, m).first->second;
+}
+
+size_t MetricLayout::replaced(const char* text) const {
+    if (!utf8_) return 0;
+    size_t count = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0;) {
+        if (*p < 128) {
+            ++p;
+            continue;
+        }
+        count += glyphs_.choose(next_utf8(p)).replaced;
+    }
+    return count;
+}
+
+Box64 MetricLayout::glyph_ink(uint32_t code) {
+    if (code == kNoGlyphKey) return Box64{0, 0, 0, 0};
+    const PlacedGlyph g = glyphs_.place_key(code, code < 128 ? code_metrics(code).dx : key_metrics(code).dx, glyph_dy_);
     if (g.right < 0) return Box64{0, 0, 0, 0};
     Box64 box = ink_box(g, Shear{(flags_ & SDL_TEXT_ITALIC) != 0, ascent_});
     if (flags_ & SDL_TEXT_BOLD) box.x1 += 1;

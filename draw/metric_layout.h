@@ -13,17 +13,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "draw/draw.h"
 #include "draw/text_layout.h"
 
 namespace mxfont {
-
-// The character at p, with p moved past it: the one place that reads the
-// text's characters. Each byte is one character; codes from 128 have no
-// glyph (nothing drawn, the pen stays).
-inline uint32_t next_character(const char*& p) { return static_cast<unsigned char>(*p++); }
 
 // a / b rounded down (toward minus infinity); b > 0.
 inline int64_t floor_div(int64_t a, int64_t b) {
@@ -114,6 +110,31 @@ public:
     template <class Sink>
     void walk(const char* text, int64_t x, int64_t y, Sink&& sink);
 
+    // The character at p, with p moved past it: the one place that reads
+    // the text's characters. Codes 0 to 127 are themselves. Without
+    // SDL_TEXT_UTF8 each byte is a character and bytes from 128 are
+    // kNoGlyphKey (nothing drawn, the pen stays); with it the text is
+    // UTF-8 and a character beyond 127 is the key of the glyph it is drawn
+    // with (TextLayout::choose).
+    uint32_t next_character(const char*& p) const {
+        const uint32_t c = static_cast<unsigned char>(*p);
+        if (__builtin_expect(c < 128, 1)) {
+            ++p;
+            return c;
+        }
+        if (!utf8_) {
+            ++p;
+            return kNoGlyphKey;
+        }
+        const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+        const uint32_t key = glyphs_.choose(next_utf8(u)).key;
+        p = reinterpret_cast<const char*>(u);
+        return key;
+    }
+    // How many characters of the text are drawn with the replacement (0
+    // without SDL_TEXT_UTF8).
+    size_t replaced(const char* text) const;
+
     const LineList& lines() const { return lines_; }
     const TextLayout& glyphs() const { return glyphs_; }
 
@@ -125,11 +146,17 @@ public:
     int64_t line_skip() const { return line_skip_; }
     // The width alignment uses: the style's, or (with none) the widest line's.
     int64_t align_width() const { return align_width_; }
-    // How far the pen moves after the glyph for `code` (0 to 127), letter
-    // spacing included, and its ink as placed with the pen at the top-left
-    // of a line at (0, 0) (bold and italic as the style asks).
-    int64_t step(unsigned code) { return code_metrics(code).step; }
-    Box64 glyph_ink(unsigned code);
+    // How far the pen moves after the glyph for `code` (0 to 127, or a key
+    // that next_character gives), letter spacing included, and its ink as
+    // placed with the pen at the top-left of a line at (0, 0) (bold and
+    // italic as the style asks).
+    int64_t step(uint32_t code) { return code < 128 ? code_metrics(code).step : key_metrics(code).step; }
+    Box64 glyph_ink(uint32_t code);
+    // The key of the glyph a code point is drawn with in this layout.
+    uint32_t key_of(uint32_t code) const {
+        if (code < 128) return code;
+        return utf8_ ? glyphs_.choose(code > kLastCodePoint ? kBadSequence : code).key : kNoGlyphKey;
+    }
 
 private:
     struct CodeMetrics {
@@ -152,6 +179,8 @@ private:
         return metrics_[code];
     }
     CodeMetrics work_out(unsigned code);
+    // The metrics of a glyph beyond 127 (a key), scaled as work_out's.
+    CodeMetrics key_metrics(uint32_t key);
     SDL_GlyphMetrics font_glyph(unsigned code);
     template <class Sink>
     void walk_lines(int64_t x, int64_t y, Sink& sink);
@@ -184,7 +213,8 @@ private:
     int64_t tab_stop(int64_t pen) const { return tab_ > 0 ? (floor_div(pen, tab_) + 1) * tab_ : pen; }
     int64_t advance_over(int64_t pen, uint32_t c) {
         if (c == '\t') return tab_stop(pen);
-        return c < 128 ? pen + code_metrics(c).step : pen;
+        if (__builtin_expect(c < 128, 1)) return pen + code_metrics(c).step;
+        return c == kNoGlyphKey ? pen : pen + key_metrics(c).step;
     }
     void place_rules();
 
@@ -197,6 +227,7 @@ private:
     int64_t width_;  // the style's, 0 when none
     int align_;
     int flags_;
+    bool utf8_;      // the text is UTF-8 (SDL_TEXT_UTF8)
     bool one_pass_;  // lines need not be known before they are drawn
     int64_t letter_spacing_;
     int64_t ascent_ = 0, descent_ = 0, line_skip_ = 0;
@@ -206,6 +237,7 @@ private:
     int64_t underline_ = 0, strike_ = 0, rule_rows_ = 1;  // rule rows from the line's top, and thickness
     uint64_t known_[2] = {};  // bit c: metrics_[c] is worked out (two words: zeroing 128 flags cost more)
     CodeMetrics metrics_[128];
+    std::unordered_map<uint32_t, CodeMetrics> key_metrics_;  // glyphs beyond 127 used so far
     LineList lines_;
     std::vector<uint64_t> masks_;  // a glyph's column masks, while its metrics are worked out
 };
@@ -287,9 +319,9 @@ void MetricLayout::walk_lines(int64_t x, int64_t y, Sink& sink) {
 template <class Sink>
 __attribute__((always_inline)) inline int64_t MetricLayout::put(uint32_t c, int64_t start, int64_t pen, int64_t top, const Shear& shear, Sink& sink) {
     if (c == '\t') return start + tab_stop(pen - start);
-    if (c >= 128) return pen;
-    const CodeMetrics m = code_metrics(c);
-    PlacedGlyph g = glyphs_.place(c, pen + m.dx, top + glyph_dy_);
+    if (c == kNoGlyphKey) return pen;
+    const CodeMetrics m = c < 128 ? code_metrics(c) : key_metrics(c);
+    PlacedGlyph g = glyphs_.place_key(c, pen + m.dx, top + glyph_dy_);
     if (g.right >= 0) {
         for (int stroke = flags_ & SDL_TEXT_BOLD ? 2 : 1; stroke > 0; --stroke, ++g.x) {
             if (shear.on) sink.glyph(g, shear);

@@ -336,6 +336,7 @@ void SDL_PrintLayoutV(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32
     if (!mxfont::usable_arguments("SDL_PrintLayout", surface, font, fmt)) return;
     mxfont::TextBuffer buffer;
     mxfont::format_text(buffer, fmt, args);
+    if (style != nullptr && (style->flags & SDL_TEXT_UTF8)) mxfont::keep_whole_characters(buffer);
     draw_layout(surface, font, x, y, color, style, buffer.text);
 }
 
@@ -352,5 +353,6 @@ void SDL_PrintLayoutString(SDL_Surface* surface, SDL_Font* font, int x, int y, U
     if (!mxfont::usable_arguments("SDL_PrintLayoutString", surface, font, text, "text")) return;
     mxfont::TextBuffer buffer;
     mxfont::copy_text(buffer, text);
+    if (style != nullptr && (style->flags & SDL_TEXT_UTF8)) mxfont::keep_whole_characters(buffer);
     draw_layout(surface, font, x, y, color, style, buffer.text);
 }

@@ -7,6 +7,7 @@
 // invalid UTF-8 and mixed scripts.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -223,4 +224,98 @@ TEST(PrintUtf8, TheReplacementChoice) {
     EXPECT_EQ(SDL_get_font_replacement(&plain.font), SDL_REPLACE_GLYPH);
     EXPECT_TRUE(SDL_set_font_replacement(&plain.font, SDL_REPLACE_GLYPH));
     EXPECT_EQ(plain.font.chars, nullptr);
+}
+
+namespace {
+
+// Metrics for the font and its twin: the same for ASCII, and for the
+// glyphs beyond 127 (the twin's digits) advances and placements of their own.
+SDL_FontMetrics twin_metrics() {
+    SDL_FontMetrics m{};
+    m.ascent = 4, m.descent = -2, m.line_skip = 7, m.baseline = 4, m.monospaced = 0;
+    for (int c = 0; c < 128; ++c) m.glyphs[c] = SDL_GlyphMetrics{3 + c % 4, -(c % 3)};
+    return m;
+}
+const SDL_GlyphMetrics kCharMetrics[] = {{4, -1}, {8, 1}, {7, 0}, {5, -2}};
+
+}  // namespace
+
+// The layout by the metrics with SDL_TEXT_UTF8: glyphs beyond 127 placed
+// and advancing by their own metrics, the box by the cell width, nothing
+// by nothing; against the twin, whose digits carry those metrics, for
+// plain, scaled, wrapped and centred, bold and italic styles, and the
+// measured layout the same but for the replaced count.
+TEST(PrintUtf8, TheLayoutByMetricsTakesUtf8) {
+    const SDL_TextStyle styles[] = {
+        {0, 0, 0, SDL_ALIGN_LEFT, 0, 0, 0, 0},
+        {12, 10, 0, SDL_ALIGN_LEFT, 1, 0, 0, 0},
+        {0, 0, 20, SDL_ALIGN_CENTER, 0, 0, SDL_TEXT_WRAP, 0},
+        {0, 0, 0, SDL_ALIGN_LEFT, 0, 0, SDL_TEXT_BOLD | SDL_TEXT_ITALIC | SDL_TEXT_UNDERLINE, 0},
+    };
+    for (int choice = 0; choice < 3; ++choice)
+        for (bool prepared : {false, true})
+            for (const SDL_TextStyle& style : styles) {
+                FontHolder f, twin;
+                make_font(&f.font, choice != 1);
+                const SDL_FontMetrics m = twin_metrics();
+                ASSERT_TRUE(SDL_set_font_metrics(&f.font, &m));
+                {  // the font's glyphs beyond 127 with their own metrics
+                    std::vector<unsigned char> bits(4 * kH);
+                    for (int i = 0; i < 4; ++i)
+                        for (int y = 0; y < kH; ++y)
+                            for (int x = 0; x < kW; ++x)
+                                if (char_cell(i, x, y)) bits[static_cast<size_t>(i * kH + y)] |= static_cast<unsigned char>(0x80 >> x);
+                    ASSERT_TRUE(SDL_set_font_chars(&f.font, choice != 1 ? 4 : 3, kCodes, bits.data(), kCharMetrics));
+                }
+                if (choice == 2) {
+                    ASSERT_TRUE(SDL_set_font_replacement(&f.font, SDL_REPLACE_NONE));
+                }
+                make_twin(&twin.font);
+                SDL_FontMetrics tm = m;
+                for (int i = 0; i < 4; ++i) tm.glyphs['1' + i] = kCharMetrics[i];
+                tm.glyphs['5'] = SDL_GlyphMetrics{kW, 0};
+                ASSERT_TRUE(SDL_set_font_metrics(&twin.font, &tm));
+                if (prepared) SDL_prepare_font(&f.font), SDL_prepare_font(&twin.font);
+                SDL_TextStyle utf8 = style;
+                utf8.flags |= SDL_TEXT_UTF8;
+                for (const Case& c : cases()) {
+                    SCOPED_TRACE(::testing::Message() << c.name << ", choice " << choice << ", prepared " << prepared
+                                                      << ", flags " << style.flags << ", glyph_w " << style.glyph_w);
+                    const std::string& want = choice == 0 ? c.twin : choice == 1 ? c.no_fffd : c.none;
+                    SurfacePtr got = make_surface(32, 220, 60), expected = make_surface(32, 220, 60);
+                    SDL_PrintLayoutString(got.get(), &f.font, 3, 2, 0xFFFFFF, &utf8, c.text.c_str());
+                    SDL_PrintLayout(expected.get(), &twin.font, 3, 2, 0xFFFFFF, &style, "%s", want.c_str());
+                    Picture picture(220, 60);
+                    for (int y = 0; y < 60; ++y)
+                        for (int x = 0; x < 220; ++x) picture.set(x, y, pixel_at(expected.get(), x, y));
+                    ASSERT_TRUE(SurfaceMatches(got.get(), picture));
+                    SDL_TextMetrics a = SDL_MeasureLayout(&f.font, &utf8, "%s", c.text.c_str());
+                    const SDL_TextMetrics b = SDL_MeasureLayoutString(&twin.font, &style, want.c_str());
+                    EXPECT_EQ(a.replaced, c.replaced >= 0 ? c.replaced : choice == 1 ? 1 : 0);
+                    EXPECT_EQ(b.replaced, 0);
+                    a.replaced = 0;
+                    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+                }
+            }
+}
+
+// One glyph beyond 127 as the layout draws it, with SDL_TEXT_UTF8 only.
+TEST(PrintUtf8, GlyphLayoutTakesCodePointsWithUtf8) {
+    FontHolder f;
+    make_font(&f.font, true);
+    SDL_TextStyle utf8{};
+    utf8.flags = SDL_TEXT_UTF8;
+    int advance = -1;
+    SDL_TextRect ink;
+    EXPECT_FALSE(SDL_GlyphLayout(&f.font, nullptr, 0x416, &advance, &ink));
+    ASSERT_TRUE(SDL_GlyphLayout(&f.font, &utf8, 0x416, &advance, &ink));
+    // Worked out from the ink: columns 1 to 5 of glyph 1's pattern.
+    EXPECT_EQ(advance, 6);
+    EXPECT_EQ(ink.x, 0);
+    EXPECT_EQ(ink.w, 5);
+    ASSERT_TRUE(SDL_GlyphLayout(&f.font, &utf8, 0x10FFFF, &advance, &ink));  // lacked: U+FFFD's glyph
+    int fffd = -1;
+    ASSERT_TRUE(SDL_GlyphLayout(&f.font, &utf8, 0xFFFD, &fffd, nullptr));
+    EXPECT_EQ(advance, fffd);
+    EXPECT_FALSE(SDL_GlyphLayout(&f.font, &utf8, 0x110000, &advance, &ink));
 }
