@@ -1005,3 +1005,38 @@ TEST(Tool, InfoListsTheCharactersBeyond127) {
     std::tie(status, out) = tool_output("info " + dir.file("plain.mxf"));
     EXPECT_NE(out.find("\ncharacters beyond 127: none\nmetrics: "), std::string::npos) << out;
 }
+
+// render takes UTF-8: the picture is what SDL_PrintStringUTF8 draws, and
+// characters drawn as the replacement are counted on stderr.
+TEST(Tool, RenderTakesUtf8) {
+    TempDir dir;
+    ASSERT_EQ(run_tool("convert /usr/share/fonts/X11/misc/6x13.pcf.gz " + dir.file("f.mxf") + " --chars latin1,cyrillic", dir)
+                  .status,
+              0);
+    FontHolder f;
+    ASSERT_TRUE(SDL_read_font(&f.font, dir.file("f.mxf").c_str()));
+    struct Case {
+        std::string text, err;
+    };
+    const Case cases[] = {
+        {"caf\xC3\xA9 \xD0\x96uk", ""},
+        {"a\xE4\xB8\xAD" "b\xFF", "mxfont: the font has no glyph for 2 characters of the text (or they are not UTF-8): "
+                                  "drawn as its replacement\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ToolRun r = run_tool("render " + dir.file("f.mxf") + " " + dir.file("out.png") + " --text '" + c.text + "'", dir);
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, c.err);
+        int w = 0, h = 0;
+        std::vector<Uint32> rgb;
+        ASSERT_TRUE(read_png(dir.file("out.png"), w, h, rgb));
+        const SDL_TextSize box = SDL_MeasureStringUTF8(&f.font, 0, 0, c.text.c_str(), nullptr);
+        ASSERT_EQ(w, box.w);
+        ASSERT_EQ(h, box.h);
+        SurfacePtr s = make_surface(32, w, h);
+        SDL_PrintStringUTF8(s.get(), &f.font, 0, 0, 0xFFFFFF, c.text.c_str());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) ASSERT_EQ(rgb[static_cast<size_t>(y * w + x)], pixel_at(s.get(), x, y)) << x << ", " << y;
+    }
+}

@@ -32,8 +32,9 @@ const std::vector<CommandUsage>& command_usages() {
          "for each code that draws anything, its ink box.",
          "  --glyph C   print one glyph as text art: C is a character, or a code from 0x00 to 0x7F\n"},
         {"render FONT.mxf OUT.png --text TEXT [--glyph-size WxH] [--bpp 8|16|24|32] [--color RRGGBB]",
-         "Draws TEXT (newlines start new lines) with SDL_PrintText, or with SDL_PrintTextSized at\n"
-         "--glyph-size, on a black surface just big enough for it, and writes it as a PNG.",
+         "Draws TEXT, in UTF-8 (newlines start new lines), with SDL_PrintStringUTF8, or with\n"
+         "SDL_PrintStringUTF8Sized at --glyph-size, on a black surface just big enough for it, and writes\n"
+         "it as a PNG; characters the font lacks are drawn as its replacement, and counted.",
          ""},
         {"sheet FONT.mxf OUT.png [--bpp 8|16|24|32] [--color RRGGBB]",
          "Draws all 128 glyphs in a 16 x 8 grid, each labelled with its code in hex; import reads it back.", ""},

@@ -69,16 +69,21 @@ int render_command(int argc, char** argv) {
 
     FontHolder f;
     if (!f.read(args.positional[0], error)) return fail(error);
-    const SDL_TextSize box = size ? SDL_MeasureTextSized(&f.font, 0, 0, gw, gh, "%s", text->c_str())
-                                  : SDL_MeasureText(&f.font, 0, 0, "%s", text->c_str());
+    int replaced = 0;
+    const SDL_TextSize box = size ? SDL_MeasureStringUTF8Sized(&f.font, 0, 0, gw, gh, text->c_str(), &replaced)
+                                  : SDL_MeasureStringUTF8(&f.font, 0, 0, text->c_str(), &replaced);
+    if (replaced > 0)
+        std::fprintf(stderr, "mxfont: the font has no glyph for %d character%s of the text (or %s not UTF-8): "
+                             "drawn as its replacement\n",
+                     replaced, replaced == 1 ? "" : "s", replaced == 1 ? "it is" : "they are");
     if (box.w == 0) return fail("the text draws nothing with this font");
     if (static_cast<long long>(box.w) * box.h > 64LL * 1024 * 1024)
         return fail("the picture would be " + std::to_string(box.w) + "x" + std::to_string(box.h) + ", too large");
     Surface s = make_surface(box.w, box.h, o.bits);
     if (!s) return fail("cannot make a " + std::to_string(box.w) + "x" + std::to_string(box.h) + " surface");
     const Uint32 color = SDL_MapRGB(s->format, o.r, o.g, o.b);
-    if (size) SDL_PrintTextSized(s.get(), &f.font, 0, 0, gw, gh, color, "%s", text->c_str());
-    else SDL_PrintText(s.get(), &f.font, 0, 0, color, "%s", text->c_str());
+    if (size) SDL_PrintStringUTF8Sized(s.get(), &f.font, 0, 0, gw, gh, color, text->c_str());
+    else SDL_PrintStringUTF8(s.get(), &f.font, 0, 0, color, text->c_str());
     if (!write_png(args.positional[1].c_str(), s.get(), error)) return fail(error);
     if (!is_stdout(args.positional[1])) std::printf("%s: %dx%d\n", args.positional[1].c_str(), box.w, box.h);
     return 0;
