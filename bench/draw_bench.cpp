@@ -27,6 +27,7 @@
 #include "draw/draw.h"
 #include "draw/prepared_font.h"
 #include "draw/simd_level.h"
+#include "font/font_chars.h"
 #include "table_reporter.h"
 
 namespace {
@@ -790,12 +791,160 @@ void register_frame() {
     });
 }
 
-// Bytes a prepared form holds: its record, its masks and runs, and the
-// offsets it keeps for the surface layouts printed on.
+// A copy of the demo's font whose glyphs beyond 127 repeat its letters
+// and digits: Cyrillic U+0410 on and CJK U+4E00 on hold the glyphs of '0'
+// to 'z', so that a line of either draws the very glyphs and pixels of an
+// ASCII line.
+SDL_Font g_scripts;
+constexpr uint32_t kCyrillic = 0x410, kCjk = 0x4E00;
+
+void make_scripts_font(bool prepare) {
+    SDL_zero(&g_scripts);
+    SDL_read_font(&g_scripts, MXFONT_ARIAL);
+    std::vector<uint32_t> codes;
+    std::vector<unsigned char> bits, one((static_cast<size_t>(g_scripts.width) + 7) / 8 * g_scripts.height);
+    std::vector<SDL_GlyphMetrics> metrics;
+    for (uint32_t base : {kCyrillic, kCjk})
+        for (int c = '0'; c <= 'z'; ++c) {
+            SDL_GlyphMetrics m;
+            SDL_get_font_char(&g_scripts, static_cast<uint32_t>(c), one.data(), &m);
+            codes.push_back(base + static_cast<uint32_t>(c - '0'));
+            bits.insert(bits.end(), one.begin(), one.end());
+            metrics.push_back(m);
+        }
+    SDL_set_font_chars(&g_scripts, codes.size(), codes.data(), bits.data(), metrics.data());
+    if (prepare) SDL_prepare_font(&g_scripts);
+}
+
+// The text with each of '0' to 'z' as the character at base and on, in UTF-8.
+std::string in_script(const std::string& ascii, uint32_t base) {
+    std::string out;
+    for (char ch : ascii) {
+        if (ch < '0' || ch > 'z') {
+            out += ch;
+            continue;
+        }
+        const uint32_t c = base + static_cast<uint32_t>(ch - '0');
+        if (c < 0x800) out += static_cast<char>(0xC0 | c >> 6), out += static_cast<char>(0x80 | (c & 0x3F));
+        else out += static_cast<char>(0xE0 | c >> 12), out += static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                 out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// UTF-8 printing: ASCII against the 7-bit print of the same text, and
+// Cyrillic and CJK lines against ASCII lines of the same glyphs and pixels
+// (the 7-bit print of the same font); prepared and not.
+void register_utf8() {
+    for (bool prepared : {true, false}) {
+        const std::string tag = prepared ? "_prepared/32" : "/32";
+        SDL_Font* font = prepared ? &g_prepared : &g_font;
+        benchmark::RegisterBenchmark(("utf8_ascii" + tag).c_str(), [font, tag](benchmark::State& state) {
+            SDL_Surface* s = shared_surface(640, 480, 32);
+            for (auto _ : state) {
+                SDL_PrintUTF8(s, font, 0, 0, 0x123456, "%s", kMessage);
+                benchmark::ClobberMemory();
+            }
+            state.SetLabel("print" + tag);
+        });
+        for (auto [name, base] : {std::pair<const char*, uint32_t>{"utf8_cyrillic", kCyrillic}, {"utf8_cjk", kCjk}}) {
+            const std::string text = in_script(kMessage, base);
+            benchmark::RegisterBenchmark((name + tag).c_str(), [prepared, text, tag](benchmark::State& state) {
+                make_scripts_font(prepared);
+                SDL_Surface* s = shared_surface(640, 480, 32);
+                for (auto _ : state) {
+                    SDL_PrintStringUTF8(s, &g_scripts, 0, 0, 0x123456, text.c_str());
+                    benchmark::ClobberMemory();
+                }
+                SDL_free_font(&g_scripts);
+                state.SetLabel("utf8_ascii_line" + tag);
+            });
+        }
+        benchmark::RegisterBenchmark(("utf8_ascii_line" + tag).c_str(), [prepared](benchmark::State& state) {
+            make_scripts_font(prepared);
+            SDL_Surface* s = shared_surface(640, 480, 32);
+            for (auto _ : state) {
+                SDL_PrintStringUTF8(s, &g_scripts, 0, 0, 0x123456, kMessage);
+                benchmark::ClobberMemory();
+            }
+            SDL_free_font(&g_scripts);
+        });
+    }
+}
+
+// Bytes a font's glyphs take: the cells, and the glyphs beyond 127.
+size_t font_bytes(const SDL_Font& f) {
+    size_t bytes = sizeof f + 128 * (static_cast<size_t>(f.width) * sizeof(int32_t*) +
+                                     static_cast<size_t>(f.width) * f.height * sizeof(int32_t));
+    if (f.metrics != nullptr) bytes += sizeof *f.metrics;
+    if (f.chars != nullptr)
+        bytes += sizeof *f.chars + f.chars->bits.capacity() + f.chars->runs.capacity() * sizeof f.chars->runs[0] +
+                 f.chars->metrics.capacity() * sizeof f.chars->metrics[0];
+    return bytes;
+}
+
+size_t prepared_bytes(const SDL_PreparedFont* p);
+
+// GNU Unifont's whole plane: reading it, preparing it, and a line of CJK
+// text in it; the counters give the bytes the font and its prepared form
+// hold.
+void register_unifont() {
+    benchmark::RegisterBenchmark("read_font_unifont", [](benchmark::State& state) {
+        SDL_Font f;
+        SDL_zero(&f);
+        for (auto _ : state) benchmark::DoNotOptimize(SDL_read_font(&f, MXFONT_UNIFONT_MXF));
+        state.counters["font_bytes"] = static_cast<double>(font_bytes(f));
+        state.counters["chars"] = static_cast<double>(SDL_font_char_count(&f));
+        SDL_free_font(&f);
+    });
+    benchmark::RegisterBenchmark("prepare_font_unifont", [](benchmark::State& state) {
+        SDL_Font f;
+        SDL_zero(&f);
+        SDL_read_font(&f, MXFONT_UNIFONT_MXF);
+        for (auto _ : state) SDL_prepare_font(&f);
+        state.counters["prepared_bytes"] = static_cast<double>(prepared_bytes(f.prepared));
+        state.counters["font_bytes"] = static_cast<double>(font_bytes(f));
+        SDL_free_font(&f);
+    });
+    benchmark::RegisterBenchmark("utf8_unifont_cjk_prepared/32", [](benchmark::State& state) {
+        SDL_Font f;
+        SDL_zero(&f);
+        SDL_read_font(&f, MXFONT_UNIFONT_MXF);
+        SDL_prepare_font(&f);
+        SDL_Surface* s = shared_surface(640, 480, 32);
+        const char* text = "\xE4\xB8\xAD\xE6\x96\x87\xE6\xB1\x89\xE5\xAD\x97 \xE6\xB5\x8B\xE8\xAF\x95 "
+                           "\xD0\x96\xD1\x83\xD0\xBA caf\xC3\xA9";
+        for (auto _ : state) {
+            SDL_PrintStringUTF8(s, &f, 0, 0, 0x123456, text);
+            benchmark::ClobberMemory();
+        }
+        SDL_free_font(&f);
+        state.SetLabel("utf8_unifont_ascii_prepared/32");
+    });
+    benchmark::RegisterBenchmark("utf8_unifont_ascii_prepared/32", [](benchmark::State& state) {
+        SDL_Font f;
+        SDL_zero(&f);
+        SDL_read_font(&f, MXFONT_UNIFONT_MXF);
+        SDL_prepare_font(&f);
+        SDL_Surface* s = shared_surface(640, 480, 32);
+        for (auto _ : state) {
+            SDL_PrintStringUTF8(s, &f, 0, 0, 0x123456, "Ascii text of twenty");
+            benchmark::ClobberMemory();
+        }
+        SDL_free_font(&f);
+    });
+}
+
+// Bytes a prepared form holds: its record, its masks and runs, the slots
+// and drawn glyphs beyond 127, and the offsets it keeps for the surface
+// layouts printed on.
 size_t prepared_bytes(const SDL_PreparedFont* p) {
     if (p == nullptr) return 0;
     size_t bytes = sizeof *p + p->columns.capacity() * sizeof(uint64_t) + p->rows.capacity() * sizeof(uint32_t) +
                    p->runs.capacity() * sizeof(mxfont::ColumnRun);
+    bytes += p->char_count * sizeof p->chars[0];
+    for (size_t i = 0; i < p->char_count; ++i)
+        if (const mxfont::CharInk* c = p->chars[i].load()) bytes += sizeof *c + c->columns.capacity() * sizeof(uint64_t);
     for (const auto& slot : p->offsets)
         if (const mxfont::PixelOffsets* offsets = slot.load()) {
             bytes += sizeof *offsets;
@@ -883,6 +1032,8 @@ int main(int argc, char** argv) {
     register_prepare();
     register_reads(big_path);
     register_frame();
+    register_utf8();
+    register_unifont();
 
     benchmark::Initialize(&argc, argv);
     print_setting(big_path);

@@ -10,6 +10,7 @@
 #include "draw/cell_runs.h"
 #include "draw/row_masks.h"
 #include "draw/simd_level.h"
+#include "font/font_chars.h"
 #include "font/glyph_storage.h"
 #include "font/sdl_error.h"
 
@@ -119,6 +120,11 @@ std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
     }
     p->run_first[128] = static_cast<uint32_t>(p->runs.size());
     p->rows.shrink_to_fit(), p->columns.shrink_to_fit(), p->runs.shrink_to_fit();
+    if (font.chars != nullptr && font.chars->count > 0 && font.chars->width == w && font.chars->height == h && h <= 64) {
+        p->chars.reset(new std::atomic<const CharInk*>[font.chars->count]);
+        for (size_t i = 0; i < font.chars->count; ++i) p->chars[i].store(nullptr, std::memory_order_relaxed);
+        p->char_count = font.chars->count;
+    }
     return p;
 }
 

@@ -38,6 +38,13 @@ inline GlyphInk ink_of(const GlyphExtent& e, uint32_t first, bool by_rows) {
     return g;
 }
 
+// A glyph beyond code 127 read into column masks, once, on the first print
+// that draws it.
+struct CharInk {
+    GlyphInk ink;  // first 0: its masks are `columns`
+    std::vector<uint64_t> columns;
+};
+
 // Cells [y0, y1) of column x are drawn.
 struct ColumnRun {
     int32_t x, y0, y1;
@@ -93,12 +100,20 @@ struct SDL_PreparedFont {
     // count or a lock.
     static constexpr int kKeptLayouts = 4;
     mutable std::atomic<const mxfont::PixelOffsets*> offsets[kKeptLayouts] = {};
+    // The glyphs beyond code 127, prepared lazily: one slot per glyph the
+    // font held when prepared (glyphs of at most 64 rows), set by the first
+    // print that draws it (from any thread: the first to set a slot wins)
+    // and kept until the prepared form goes. Only glyphs drawn take memory
+    // beyond the slots.
+    size_t char_count = 0;
+    std::unique_ptr<std::atomic<const mxfont::CharInk*>[]> chars;
 
     SDL_PreparedFont() = default;
     SDL_PreparedFont(const SDL_PreparedFont&) = delete;
     SDL_PreparedFont& operator=(const SDL_PreparedFont&) = delete;
     ~SDL_PreparedFont() {
         for (auto& kept : offsets) delete kept.load();
+        for (size_t i = 0; i < char_count; ++i) delete chars[i].load();
     }
 };
 

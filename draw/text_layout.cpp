@@ -144,16 +144,46 @@ const unsigned char* TextLayout::char_bits(uint32_t key) {
     return box_bits_.data();
 }
 
+namespace {
+
+// Column masks of a glyph of rows of bits (at most 64 rows) into `out`
+// (width masks); its ink, with masks from `first`. Only drawn pixels cost.
+GlyphInk bit_columns(const unsigned char* bits, int32_t width, int32_t height, uint64_t* out, uint32_t first) {
+    const size_t row = char_row_bytes(width);
+    std::fill(out, out + width, 0);
+    uint64_t all = 0;
+    for (int32_t y = 0; y < height; ++y)
+        for (size_t b = 0; b < row; ++b)
+            for (unsigned v = bits[static_cast<size_t>(y) * row + b]; v != 0; v &= v - 1) {
+                const int32_t x = static_cast<int32_t>(8 * b) + __builtin_clz(v & -v) - 24;  // bit 7 is column 0
+                out[x] |= uint64_t{1} << y;
+                all |= uint64_t{1} << y;
+            }
+    GlyphInk g{first, 0, 0, -1, -1};
+    for (int32_t x = width - 1; x >= 0; --x)
+        if (out[x] != 0) {
+            g.right = x;
+            break;
+        }
+    if (g.right < 0) return g;
+    g.count = static_cast<uint32_t>(g.right + 1);
+    g.top = __builtin_ctzll(all);
+    g.bottom = 63 - __builtin_clzll(all);
+    return g;
+}
+
+}  // namespace
+
 const GlyphInk& TextLayout::char_ink(uint32_t key) {
     if (const auto known = char_inks_.find(key); known != char_inks_.end()) return known->second;
     const int32_t width = font_->width, height = font_->height;
-    const size_t row = char_row_bytes(width);
     const unsigned char* bits = char_bits(key);
-    auto drawn = [&](int32_t x, int32_t y) {
-        return (bits[static_cast<size_t>(y) * row + static_cast<size_t>(x / 8)] >> (7 - x % 8)) & 1;
-    };
     GlyphInk g{0, 0, 0, -1, -1};
     if (form_ == InkForm::rects) {
+        const size_t row = char_row_bytes(width);
+        auto drawn = [&](int32_t x, int32_t y) {
+            return (bits[static_cast<size_t>(y) * row + static_cast<size_t>(x / 8)] >> (7 - x % 8)) & 1;
+        };
         g.first = static_cast<uint32_t>(rects_.size());
         for (int32_t x = 0; x < width; ++x) {
             if (col_start_[static_cast<size_t>(x)] == col_start_[static_cast<size_t>(x) + 1]) continue;
@@ -170,22 +200,26 @@ const GlyphInk& TextLayout::char_ink(uint32_t key) {
         }
         g.count = static_cast<uint32_t>(rects_.size()) - g.first;
     } else {  // at most 64 rows
-        g.first = static_cast<uint32_t>(char_columns_.size());
-        uint64_t all = 0;
-        for (int32_t x = 0; x < width; ++x) {
-            uint64_t mask = 0;
-            for (int32_t y = 0; y < height; ++y) mask |= static_cast<uint64_t>(drawn(x, y)) << y;
-            char_columns_.push_back(mask);
-            if (mask != 0) g.right = x, all |= mask;
-        }
-        char_columns_.resize(g.first + static_cast<size_t>(g.right + 1));
-        if (all != 0) {
-            g.count = static_cast<uint32_t>(g.right + 1);
-            g.top = __builtin_ctzll(all);
-            g.bottom = 63 - __builtin_clzll(all);
-        }
+        const size_t first = char_columns_.size();
+        char_columns_.resize(first + static_cast<size_t>(width));
+        g = bit_columns(bits, width, height, char_columns_.data() + first, static_cast<uint32_t>(first));
+        char_columns_.resize(first + g.count);
     }
     return char_inks_.emplace(key, g).first->second;
+}
+
+const CharInk* TextLayout::prepared_char(uint32_t key) {
+    const size_t index = key - kFirstCharKey;
+    std::atomic<const CharInk*>& slot = prepared_->chars[index];
+    if (const CharInk* kept = slot.load(std::memory_order_acquire)) return kept;
+    auto made = std::make_unique<CharInk>();
+    made->columns.resize(static_cast<size_t>(font_->width));
+    made->ink = bit_columns(char_bits(key), font_->width, font_->height, made->columns.data(), 0);
+    made->columns.resize(made->ink.count);
+    made->columns.shrink_to_fit();
+    const CharInk* expected = nullptr;
+    if (slot.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) return made.release();
+    return expected;  // another print set it first
 }
 
 SDL_GlyphMetrics TextLayout::char_metrics(uint32_t key) {

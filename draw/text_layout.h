@@ -187,6 +187,13 @@ private:
     }
 
     const GlyphInk& char_ink(uint32_t key);
+    // A glyph beyond 127 from the prepared font's lazily prepared ones.
+    const CharInk* prepared_char(uint32_t key);
+    // Whether glyphs beyond 127 come from the prepared font.
+    bool chars_prepared() const {
+        return prepared_ != nullptr && form_ != InkForm::rects && chars_ != nullptr &&
+               prepared_->char_count == chars_->count;
+    }
     const unsigned char* char_bits(uint32_t key);
     void add_rect(int32_t x, int32_t y_begin, int32_t y_end, GlyphInk& g);
 
@@ -267,6 +274,11 @@ __attribute__((always_inline)) inline PlacedGlyph TextLayout::place(unsigned cod
 inline PlacedGlyph TextLayout::place_key(uint32_t key, int64_t x, int64_t y) {
     if (key < kFirstCharKey) return place(key, x, y);
     if (!drawable_ || key == kNoGlyphKey) return PlacedGlyph{x, y, form_, 128, nullptr, nullptr, nullptr, 0, 0, -1, -1};
+    if (key != kBoxKey && chars_prepared()) {
+        const CharInk* c = prepared_char(key);
+        return PlacedGlyph{x, y, InkForm::columns, 128, c->columns.data(), nullptr, nullptr, c->ink.count,
+                           c->ink.top, c->ink.right, c->ink.bottom};
+    }
     const GlyphInk& g = char_ink(key);
     const bool rects = form_ == InkForm::rects;
     return PlacedGlyph{x, y, rects ? InkForm::rects : InkForm::columns, 128,
