@@ -41,6 +41,20 @@ ColumnSpan ink_columns(const SDL_Font* font, const SDL_PreparedFont* prepared, u
         ink.right = x;
         ink.bottom = std::max(ink.bottom, last_row);
     };
+    if (prepared != nullptr && prepared->form != InkForm::rects) {  // its masks: the leftmost drawn column
+        const GlyphInk& g = prepared->ink[code];
+        if (g.right < 0) return ink;
+        int32_t left = 0;
+        if (prepared->form == InkForm::rows) {
+            uint32_t any = 0;
+            for (uint32_t y = 0; y < g.count; ++y) any |= prepared->rows[g.first + y];
+            left = __builtin_ctz(any);
+        } else {
+            while (prepared->columns[g.first + static_cast<uint32_t>(left)] == 0) ++left;
+        }
+        ink.left = left, ink.right = g.right, ink.bottom = g.bottom;
+        return ink;
+    }
     if (prepared != nullptr) {  // its runs, column by column
         for (uint32_t i = prepared->run_first[code]; i < prepared->run_first[code + 1]; ++i)
             take(prepared->runs[i].x, prepared->runs[i].y1 - 1);

@@ -250,11 +250,11 @@ TEST_P(WorkedOutMetricsLevels, AreThoseOfTheFontRecord) {
         OwnedFont owned;
         SDL_Font& font = owned.font;
         random_font(&font, rng, false);
-        if (round % 3 == 2) {  // taller than 64 rows
-            const int w = font.width;
-            SDL_init_font(&font, w, 70, 0);
+        if (round % 3 != 0) {  // wider than a row mask (prepared as column masks), or taller than a mask
+            const int w = round % 3 == 1 ? 40 : font.width, h = round % 3 == 1 ? font.height : 70;
+            SDL_init_font(&font, w, h, 0);
             for (int c = 0; c < 128; ++c)
-                for (int x = 0; x < w; ++x) font.glyphs[c][x][(c * 7 + x * 13) % 70] = c % 5 != 0;
+                for (int x = 0; x < w; ++x) font.glyphs[c][x][(c * 7 + x * 13) % h] = c % 5 != 0 && (x + c) % 4 == 0;
         }
         SDL_FontMetrics m;
         ASSERT_EQ(SDL_get_font_metrics(&font, &m), 0);
