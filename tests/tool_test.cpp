@@ -50,7 +50,7 @@ std::string tiny_bdf(const std::vector<int>& missing = {}, const std::string& ch
             int bits = 0;
             for (int x = 0; x < 4; ++x) bits |= tiny_bit(c, x, y) << (7 - x);
             char hex[4];
-            std::snprintf(hex, sizeof hex, "%02X", bits);
+            std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(bits & 0xFF));  // one byte: two digits
             out << hex << "\n";
         }
         out << "ENDCHAR\n";
