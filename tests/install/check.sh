@@ -72,7 +72,7 @@ consumers() {
 }
 
 # The functions the public headers declare, by name.
-declared=$(sed -n 's/^MXFONT_API [^(]*\b\(SDL_[A-Za-z_]*\)(.*/\1/p' "$source_dir/font/font.h" "$source_dir/draw/draw.h" | sort)
+declared=$(sed -n 's/^MXFONT_API [^(]*\b\(SDL_[A-Za-z0-9_]*\)(.*/\1/p' "$source_dir/font/font.h" "$source_dir/draw/draw.h" | sort)
 
 static=$work/static
 cmake --install "$build_dir" --prefix "$static" >/dev/null
