@@ -287,7 +287,7 @@ int SDL_get_font_char(const SDL_Font* font, uint32_t code, unsigned char* bits, 
     const long index = chars != nullptr && chars->width == width && chars->height == height ? mxfont::find_char(*chars, code) : -1;
     if (index < 0) return 0;
     const unsigned char* glyph = chars->bits.data() + static_cast<size_t>(index) * chars->glyph_bytes;
-    if (bits != nullptr) std::memcpy(bits, glyph, chars->glyph_bytes);
+    if (bits != nullptr && chars->glyph_bytes > 0) std::memcpy(bits, glyph, chars->glyph_bytes);
     if (metrics != nullptr)
         *metrics = chars->metrics.empty() ? mxfont::ink_metrics(glyph, width, height) : chars->metrics[static_cast<size_t>(index)];
     return 1;
