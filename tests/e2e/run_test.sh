@@ -132,7 +132,7 @@ stand_in dpkg-query '[ "$3" = cmake ] && [ "$2" = "-f=\${db:Status-Status}" ] &&
 stand_in dpkg 'echo s390x'
 stand_in apt-get 'exit 0'
 in_run "need_packages cmake libsdl1.2-dev"
-expect_failure "no root" "1 of the packages this command needs are not installed; installing them needs root"
+expect_failure "no root" "a package this command needs is not installed (libsdl1.2-dev); installing it needs root"
 grep -q "^apt-get\|^sudo -n apt" "$work/calls" && fail "no root: apt-get was run: $(cat "$work/calls")"
 line=$(grep "apt-get install" "$work/err")
 case "$line" in
