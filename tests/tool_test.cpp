@@ -480,6 +480,18 @@ TEST(Tool, RenderAndSheetWritePngsOfTheDrawnPixels) {
                            " /dev/stdout --text AB | cat >" + piped).c_str()),
               0);
     EXPECT_EQ(read_bytes(piped), read_bytes(dir.file("out.png")));
+    // "-" is standard output too, for every command that writes a picture:
+    // no file named "-" is made.
+    ASSERT_EQ(run_tool("sheet " + dir.file("tiny.mxf") + " " + dir.file("sheet.png"), dir).status, 0);
+    for (const char* command : {"render", "sheet"}) {
+        SCOPED_TRACE(command);
+        const std::string text = std::string(command) == "render" ? " --text AB" : "";
+        ASSERT_EQ(std::system(("cd " + dir.path().string() + " && " + MXFONT_TOOL + " " + command + " tiny.mxf -" + text +
+                               " | cat >" + piped).c_str()),
+                  0);
+        EXPECT_EQ(read_bytes(piped), read_bytes(dir.file(text.empty() ? "sheet.png" : "out.png")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("-")));
+    }
 
     ASSERT_EQ(run_tool("sheet " + dir.file("tiny.mxf") + " " + dir.file("sheet.png"), dir).status, 0);
     int w, h;

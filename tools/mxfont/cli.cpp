@@ -28,10 +28,16 @@ const std::vector<CommandUsage>& command_usages() {
          "  --glyph C   print one glyph as text art: C is a character, or a code from 0x00 to 0x7F\n"},
         {"render FONT.mxf OUT.png --text TEXT [--glyph-size WxH] [--bpp 8|16|24|32] [--color RRGGBB]",
          "Draws TEXT (newlines start new lines) with SDL_PrintText, or with SDL_PrintTextSized at\n"
-         "--glyph-size, on a black surface just big enough for it, and writes it as a PNG.",
-         ""},
+         "--glyph-size, on a black surface just big enough for it, and writes it as a PNG\n"
+         "(OUT.png - writes it to standard output).",
+         "  --glyph-size WxH  scale each glyph to W x H pixels (default: the font's own cell size)\n"
+         "  --bpp N           the surface's bits per pixel, 8, 16, 24 or 32 (default 32)\n"
+         "  --color RRGGBB    the text's colour, six hex digits (default FFFFFF, white)\n"},
         {"sheet FONT.mxf OUT.png [--bpp 8|16|24|32] [--color RRGGBB]",
-         "Draws all 128 glyphs in a 16 x 8 grid, each labelled with its code in hex; import reads it back.", ""},
+         "Draws all 128 glyphs in a 16 x 8 grid, each labelled with its code in hex; import reads it back\n"
+         "(OUT.png - writes it to standard output).",
+         "  --bpp N           the surface's bits per pixel, 8, 16, 24 or 32 (default 32)\n"
+         "  --color RRGGBB    the glyphs' colour, six hex digits (default FFFFFF, white)\n"},
         {"import SHEET.png OUT.mxf --cell WxH [--grid COLSxROWS] [--first CODE] [--advance N | --monospaced | "
          "--gap N] [--space N]",
          "Reads a font drawn as a picture: a grid of cells, lit where a pixel differs from the\n"
@@ -95,8 +101,10 @@ bool same_regular_file(const std::string& a, const std::string& b) {
            in.st_ino == out.st_ino && S_ISREG(in.st_mode);
 }
 
-int input_and_output(const Args& args, const std::string& wrong_count) {
+int input_and_output(Args& args, const std::string& wrong_count) {
     if (args.positional.size() != 2) return usage_error(wrong_count);
+    // "-" is standard output, as for most commands that write files.
+    if (args.positional[1] == "-") args.positional[1] = "/dev/stdout";
     const std::string &input = args.positional[0], &output = args.positional[1];
     if (same_regular_file(input, output))
         return usage_error("the output '" + output + "' is the input '" + input + "'; choose another output file");
