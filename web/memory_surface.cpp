@@ -74,8 +74,16 @@ void MemorySurface::put(int x, int y, Uint32 pixel) {
 }
 
 void MemorySurface::fill(int x, int y, int w, int h, Uint32 pixel) {
-    for (int row = y; row < y + h; ++row)
-        for (int col = x; col < x + w; ++col) put(col, row, pixel);
+    // Clipped to the surface; the first row is stored pixel by pixel and
+    // copied to the others.
+    const int left = x < 0 ? 0 : x, top = y < 0 ? 0 : y;
+    const int right = x + w > surface_.w ? surface_.w : x + w, bottom = y + h > surface_.h ? surface_.h : y + h;
+    if (left >= right || top >= bottom) return;
+    for (int col = left; col < right; ++col) put(col, top, pixel);
+    const size_t bpp = format_.BytesPerPixel, bytes = static_cast<size_t>(right - left) * bpp;
+    const Uint8* first = pixels_.data() + static_cast<size_t>(top) * surface_.pitch + left * bpp;
+    for (int row = top + 1; row < bottom; ++row)
+        std::memcpy(pixels_.data() + static_cast<size_t>(row) * surface_.pitch + left * bpp, first, bytes);
 }
 
 Uint32 MemorySurface::at(int x, int y) const {
@@ -86,20 +94,25 @@ Uint32 MemorySurface::at(int x, int y) const {
     return v;
 }
 
-std::vector<Uint8> MemorySurface::rgba() const {
-    std::vector<Uint8> out;
-    out.reserve(static_cast<size_t>(surface_.w) * surface_.h * 4);
+void MemorySurface::rgba(std::vector<Uint8>& out) const {
+    out.resize(static_cast<size_t>(surface_.w) * surface_.h * 4);
+    // Each channel's value widened to 8 bits, looked up: the same for every
+    // pixel of the picture.
+    Uint8 widened[3][256];
+    const Uint32 masks[3] = {format_.Rmask, format_.Gmask, format_.Bmask};
+    const Uint8 shifts[3] = {format_.Rshift, format_.Gshift, format_.Bshift};
+    const Uint8 losses[3] = {format_.Rloss, format_.Gloss, format_.Bloss};
+    for (int c = 0; c < 3; ++c)
+        for (unsigned v = 0; v < 256; ++v) widened[c][v] = widen(v & (masks[c] >> shifts[c]), 8 - losses[c]);
+    Uint8* o = out.data();
     for (int y = 0; y < surface_.h; ++y)
-        for (int x = 0; x < surface_.w; ++x) {
+        for (int x = 0; x < surface_.w; ++x, o += 4) {
             const Uint32 v = at(x, y);
             if (format_.palette != nullptr) {
-                out.insert(out.end(), {colors_[v].r, colors_[v].g, colors_[v].b, 255});
+                o[0] = colors_[v].r, o[1] = colors_[v].g, o[2] = colors_[v].b, o[3] = 255;
                 continue;
             }
-            out.push_back(widen((v & format_.Rmask) >> format_.Rshift, 8 - format_.Rloss));
-            out.push_back(widen((v & format_.Gmask) >> format_.Gshift, 8 - format_.Gloss));
-            out.push_back(widen((v & format_.Bmask) >> format_.Bshift, 8 - format_.Bloss));
-            out.push_back(255);
+            for (int c = 0; c < 3; ++c) o[c] = widened[c][((v & masks[c]) >> shifts[c]) & 255];
+            o[3] = 255;
         }
-    return out;
 }

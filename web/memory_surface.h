@@ -20,11 +20,13 @@ public:
     MemorySurface& operator=(const MemorySurface&) = delete;
 
     SDL_Surface* get() { return &surface_; }
+    int width() const { return surface_.w; }
+    int height() const { return surface_.h; }
     Uint32 map(Uint8 r, Uint8 g, Uint8 b) const;
     void fill(int x, int y, int w, int h, Uint32 pixel);
     void put(int x, int y, Uint32 pixel);
-    // Every pixel as red, green, blue and 255, row by row.
-    std::vector<Uint8> rgba() const;
+    // Every pixel as red, green, blue and 255, row by row, into out.
+    void rgba(std::vector<Uint8>& out) const;
 
 private:
     Uint32 at(int x, int y) const;

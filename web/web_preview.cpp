@@ -2,7 +2,9 @@
 // (written into Emscripten's memory file system) or the built-in one, a
 // text drawn with it by SDL_PrintText or SDL_PrintTextSized on a surface of
 // the chosen pixel size, and the font's sheet as `mxfont sheet` draws it.
-// Each picture is handed to the page as red, green, blue and alpha bytes.
+// Each picture is handed to the page as red, green, blue and alpha bytes;
+// the page reads them (and the last error) right after the call that made
+// them, before anything else is drawn.
 #include <emscripten.h>
 
 #include <string>
@@ -15,6 +17,12 @@
 
 namespace {
 
+// The most pixels a picture may have: a canvas this big still draws in a
+// few milliseconds, and browsers refuse far bigger ones.
+constexpr long long kMaxPixels = 16LL * 1024 * 1024;
+// The longest side a canvas takes in every browser.
+constexpr int kMaxSide = 32767;
+
 SDL_Font g_font;
 std::string g_error;
 // The last picture: its size, its pixels, and the text's measured box.
@@ -22,65 +30,116 @@ int g_width = 0, g_height = 0;
 std::vector<Uint8> g_rgba;
 SDL_TextSize g_box{0, 0};
 
-void keep(MemorySurface& s) {
-    g_width = s.get()->w, g_height = s.get()->h;
-    g_rgba = s.rgba();
+void keep(const MemorySurface& s) {
+    g_width = s.width(), g_height = s.height();
+    s.rgba(g_rgba);
+}
+
+void forget_picture() {
+    g_width = g_height = 0;
+    g_rgba.clear();
+}
+
+// Emscripten's SDL_ClearError keeps the last message, and its SDL_GetError
+// makes one up when there is none: the message is dropped, and looked for,
+// here instead.
+void forget_error() { EM_ASM({ SDL.errorMessage = 0; }); }
+bool error_set() { return EM_ASM_INT({ return SDL.errorMessage ? 1 : 0; }) != 0; }
+
+Uint32 map(const MemorySurface& s, unsigned rgb) {
+    return s.map(static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
 }
 
 }  // namespace
 
 extern "C" {
 
-// Reads the font at path, or the built-in font when path is empty; returns
-// "" or the library's message.
-EMSCRIPTEN_KEEPALIVE const char* preview_load(const char* path) {
-    SDL_free_font(&g_font);
-    SDL_zero(&g_font);
-    g_error.clear();
-    if (path[0] == '\0') {
-        SDL_init_builtin_font(&g_font);
-    } else {
-        SDL_ClearError();
-        if (!SDL_read_font(&g_font, path)) g_error = SDL_GetError();
-    }
-    return g_error.c_str();
-}
+// What preview_text made: a picture, or none because the text draws
+// nothing, or none because it would be too large to show.
+enum PreviewOutcome { kDrawn = 0, kNothingDrawn = 1, kTooLarge = 2 };
 
-// Draws text in colour rgb (0xRRGGBB) on a black surface of `bits` bits just
-// big enough for it, at the font's size or (glyph_w, glyph_h > 0) scaled;
-// returns false when the text draws nothing.
-EMSCRIPTEN_KEEPALIVE bool preview_text(const char* text, int glyph_w, int glyph_h, unsigned rgb, int bits) {
-    const bool sized = glyph_w > 0 && glyph_h > 0;
-    g_box = sized ? SDL_MeasureTextSized(&g_font, 0, 0, glyph_w, glyph_h, "%s", text)
-                  : SDL_MeasureText(&g_font, 0, 0, "%s", text);
-    if (g_box.w == 0 || g_box.h == 0 || static_cast<long long>(g_box.w) * g_box.h > 16LL * 1024 * 1024) {
-        g_width = g_height = 0;
-        g_rgba.clear();
+// Reads the font at path in place of the current one; on failure the
+// current font stays and preview_error() holds the library's message.
+EMSCRIPTEN_KEEPALIVE bool preview_load(const char* path) {
+    SDL_Font read;
+    SDL_zero(&read);
+    if (!SDL_read_font(&read, path)) {
+        g_error = SDL_GetError();
+        SDL_free_font(&read);
         return false;
     }
-    MemorySurface s(g_box.w, g_box.h, bits);
-    const Uint32 color = s.map(static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
-    if (sized) SDL_PrintTextSized(s.get(), &g_font, 0, 0, glyph_w, glyph_h, color, "%s", text);
-    else SDL_PrintText(s.get(), &g_font, 0, 0, color, "%s", text);
-    keep(s);
+    g_error.clear();
+    SDL_free_font(&g_font);
+    g_font = read;
+    SDL_prepare_font(&g_font);
     return true;
 }
 
-// The whole font as `mxfont sheet` draws it, glyphs in colour rgb.
-EMSCRIPTEN_KEEPALIVE void preview_sheet(unsigned rgb, int bits) {
+EMSCRIPTEN_KEEPALIVE void preview_use_builtin() {
+    g_error.clear();
+    SDL_init_builtin_font(&g_font);
+    SDL_prepare_font(&g_font);
+}
+
+// The message of the last failed preview_load ("" after a success).
+EMSCRIPTEN_KEEPALIVE const char* preview_error() { return g_error.c_str(); }
+
+// Writes the current font to path, as SDL_write_font does; "" or the
+// library's message.
+EMSCRIPTEN_KEEPALIVE const char* preview_save(const char* path) {
+    forget_error();
+    SDL_write_font(&g_font, path);
+    g_error = error_set() ? SDL_GetError() : "";
+    return g_error.c_str();
+}
+
+// Draws text in colour rgb (0xRRGGBB) on a surface of `bits` bits filled
+// with colour bg, just big enough for it, at the font's size or (glyph_w,
+// glyph_h > 0) scaled.
+EMSCRIPTEN_KEEPALIVE int preview_text(const char* text, int glyph_w, int glyph_h, unsigned rgb, unsigned bg,
+                                      int bits) {
+    const bool sized = glyph_w > 0 && glyph_h > 0;
+    g_box = sized ? SDL_MeasureTextSized(&g_font, 0, 0, glyph_w, glyph_h, "%s", text)
+                  : SDL_MeasureText(&g_font, 0, 0, "%s", text);
+    forget_picture();
+    if (g_box.w == 0 || g_box.h == 0) return kNothingDrawn;
+    if (g_box.w > kMaxSide || g_box.h > kMaxSide || static_cast<long long>(g_box.w) * g_box.h > kMaxPixels)
+        return kTooLarge;
+    MemorySurface s(g_box.w, g_box.h, bits);
+    s.fill(0, 0, g_box.w, g_box.h, map(s, bg));
+    if (sized) SDL_PrintTextSized(s.get(), &g_font, 0, 0, glyph_w, glyph_h, map(s, rgb), "%s", text);
+    else SDL_PrintText(s.get(), &g_font, 0, 0, map(s, rgb), "%s", text);
+    keep(s);
+    return kDrawn;
+}
+
+// The whole font as `mxfont sheet` draws it, glyphs in colour rgb, on bg.
+EMSCRIPTEN_KEEPALIVE void preview_sheet(unsigned rgb, unsigned bg, int bits) {
     SDL_Font labels;
     SDL_zero(&labels);
     mxfont::make_label_font(&labels);
     const mxfont::SheetLayout layout(g_font.width, g_font.height);
     MemorySurface s(layout.width(), layout.height(), bits);
+    s.fill(0, 0, layout.width(), layout.height(), map(s, bg));
     mxfont::draw_sheet(
-        s.get(), g_font, &labels, s.map(80, 80, 80),
-        s.map(static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb)),
-        s.map(160, 160, 160), [&](int x, int y, int w, int h, Uint32 pixel) { s.fill(x, y, w, h, pixel); },
+        s.get(), g_font, &labels, s.map(80, 80, 80), map(s, rgb), s.map(160, 160, 160),
+        [&](int x, int y, int w, int h, Uint32 pixel) { s.fill(x, y, w, h, pixel); },
         [&](int x, int y, Uint32 pixel) { s.put(x, y, pixel); });
     SDL_free_font(&labels);
     keep(s);
 }
+
+// True when the glyph for code draws at least one pixel.
+EMSCRIPTEN_KEEPALIVE bool preview_has_ink(int code) {
+    if (code < 0 || code > 127 || g_font.glyphs[code] == nullptr) return false;
+    for (int x = 0; x < g_font.width; ++x)
+        for (int y = 0; y < g_font.height; ++y)
+            if (g_font.glyphs[code][x][y] != g_font.blank) return true;
+    return false;
+}
+
+// No picture: what the page shows when its settings are wrong.
+EMSCRIPTEN_KEEPALIVE void preview_forget() { forget_picture(); }
 
 EMSCRIPTEN_KEEPALIVE int preview_width() { return g_width; }
 EMSCRIPTEN_KEEPALIVE int preview_height() { return g_height; }
@@ -89,10 +148,17 @@ EMSCRIPTEN_KEEPALIVE int preview_box_w() { return g_box.w; }
 EMSCRIPTEN_KEEPALIVE int preview_box_h() { return g_box.h; }
 EMSCRIPTEN_KEEPALIVE int preview_font_w() { return g_font.width; }
 EMSCRIPTEN_KEEPALIVE int preview_font_h() { return g_font.height; }
+EMSCRIPTEN_KEEPALIVE int preview_max_pixels() { return static_cast<int>(kMaxPixels); }
+// The sheet's grid pitch, for finding the glyph under the pointer.
+EMSCRIPTEN_KEEPALIVE int preview_sheet_cell_w() { return mxfont::SheetLayout(g_font.width, g_font.height).cell_w; }
+EMSCRIPTEN_KEEPALIVE int preview_sheet_cell_h() { return mxfont::SheetLayout(g_font.width, g_font.height).cell_h; }
 }
 
 int main() {
     SDL_zero(&g_font);
-    preview_load("");
+    preview_use_builtin();
+    // The page starts once the font is there: the runtime's own "ready"
+    // comes before main().
+    EM_ASM({ Module.previewReady(); });
     return 0;
 }
