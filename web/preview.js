@@ -126,21 +126,29 @@ function redraw(views) {
   else ready.then(function () { requestAnimationFrame(render); });
 }
 
-// The last picture the library made, on canvas, or none (hidden).
-function showPicture(canvas) {
-  var w = Module._preview_width(), h = Module._preview_height();
+// The picture view v (0: the text, 1: the sheet) shows now, on its canvas,
+// or none (hidden). Only the part that changed is put on the canvas. The
+// canvas only grows (by half at least, to grow seldom: a new size clears
+// it), unless the picture has become far smaller; its frame shows as much
+// of it as the picture covers.
+function showPicture(v, canvas) {
+  var w = Module._preview_width(v), h = Module._preview_height(v);
   var frame = canvas.parentNode;
-  if (w === 0) {
-    frame.hidden = true;
-    canvas.width = canvas.height = 1;
-    return;
+  frame.hidden = w === 0;
+  canvas.dataset.w = w;
+  canvas.dataset.h = h;
+  if (w === 0) return;
+  var x = Module._preview_changed_x(v), y = Module._preview_changed_y(v);
+  var cw = Module._preview_changed_w(v), ch = Module._preview_changed_h(v);
+  if (canvas.width < w || canvas.height < h || canvas.width * canvas.height > 4 * w * h) {
+    canvas.width = Math.min(Math.max(w, Math.ceil(canvas.width * 1.5)), 32767);
+    canvas.height = Math.min(Math.max(h, Math.ceil(canvas.height * 1.5)), 32767);
+    if (canvas.width * canvas.height > 4 * w * h) canvas.width = w, canvas.height = h;
+    x = y = 0, cw = w, ch = h;
   }
-  frame.hidden = false;
-  canvas.width = w;
-  canvas.height = h;
-  var at = Module._preview_pixels();
-  var pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, at, w * h * 4);
-  canvas.getContext("2d").putImageData(new ImageData(pixels, w, h), 0, 0);
+  if (cw === 0) return;
+  var pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, Module._preview_pixels(v), w * h * 4);
+  canvas.getContext("2d").putImageData(new ImageData(pixels, w, h), 0, 0, x, y, cw, ch);
 }
 
 function hex(text) { return parseInt(text, 16); }
@@ -157,10 +165,10 @@ function drawText(s) {
       note = "The picture would be " + size + " pixels, too large to show (at most " +
              Module._preview_max_pixels() + " pixels, and 32767 a side).";
   } else {
-    Module._preview_forget();
+    Module._preview_forget(0);
     note = "Not drawn: " + s.errors.join("; ") + ".";
   }
-  showPicture($("text-canvas"));
+  showPicture(0, $("text-canvas"));
   $("box").textContent = box;
   $("text-note").textContent = note;
   $("text-note").hidden = note === "";
@@ -170,8 +178,8 @@ function drawText(s) {
 function drawSheet(s) {
   var bad = s.errors.filter(function (e) { return /^(Colour|Background)/.test(e); });
   if (bad.length === 0) Module._preview_sheet(hex(s.color), hex(s.bg), +s.bits);
-  else Module._preview_forget();
-  showPicture($("sheet-canvas"));
+  else Module._preview_forget(1);
+  showPicture(1, $("sheet-canvas"));
   $("sheet-note").textContent = bad.length ? "Not drawn: " + bad.join("; ") + "." : "";
   $("sheet-note").hidden = bad.length === 0;
   $("font-name").textContent = font.name;
@@ -181,9 +189,11 @@ function drawSheet(s) {
 function zoomViews(s) {
   var z = +s.zoom;
   for (var id of ["text-canvas", "sheet-canvas"]) {
-    var canvas = $(id);
+    var canvas = $(id), frame = canvas.parentNode;
     canvas.style.width = canvas.width * z + "px";
     canvas.style.height = canvas.height * z + "px";
+    frame.style.width = canvas.dataset.w * z + "px";
+    frame.style.height = canvas.dataset.h * z + "px";
     var grid = canvas.parentNode.querySelector(".grid");
     var line = "rgba(128, 128, 128, 0.7) 1px, transparent 1px";
     grid.style.backgroundImage = s.grid === "1" && z >= 4
@@ -321,9 +331,14 @@ function save(blob, name) {
 
 function baseName() { return font.name === "built-in" ? "builtin" : font.name.replace(/\.[^.]*$/, ""); }
 
+// The picture, cut from its canvas (which may be larger).
 function saveCanvas(id, name) {
-  if ($(id).parentNode.hidden) return;
-  $(id).toBlob(function (blob) { save(blob, name); }, "image/png");
+  var canvas = $(id), picture = document.createElement("canvas");
+  if (canvas.parentNode.hidden) return;
+  picture.width = +canvas.dataset.w;
+  picture.height = +canvas.dataset.h;
+  picture.getContext("2d").drawImage(canvas, 0, 0);
+  picture.toBlob(function (blob) { save(blob, name); }, "image/png");
 }
 
 function saveFont() {

@@ -25,19 +25,67 @@ constexpr int kMaxSide = 32767;
 
 SDL_Font g_font;
 std::string g_error;
-// The last picture: its size, its pixels, and the text's measured box.
-int g_width = 0, g_height = 0;
-std::vector<Uint8> g_rgba;
+// A picture as the page is given it: its size and its pixels (in the
+// surface's storage, or converted), kept until the next one of its view.
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<Uint8> storage, converted;
+    const Uint8* rgba = nullptr;
+};
+
+// Each view (0: the text, 1: the sheet) has the picture it shows and the
+// one before it, whose storage the next picture takes; `changed` is the
+// part of the shown picture that differs from the one before.
+enum View { kText = 0, kSheet = 1 };
+struct ViewPictures {
+    Picture pictures[2];
+    int shown = 0;
+    SDL_Rect changed{0, 0, 0, 0};
+    Picture& now() { return pictures[shown]; }
+    Picture& next() { return pictures[1 - shown]; }
+};
+ViewPictures g_views[2];
 SDL_TextSize g_box{0, 0};
 
-void keep(const MemorySurface& s) {
-    g_width = s.width(), g_height = s.height();
-    s.rgba(g_rgba);
+// The columns where rows a and b (of n pixels) differ, as [first, end):
+// empty (first == end == n) when they are the same.
+void differing_columns(const Uint32* a, const Uint32* b, int n, int& first, int& end) {
+    first = 0, end = n;
+    while (first < n && a[first] == b[first]) ++first;
+    while (end > first && a[end - 1] == b[end - 1]) --end;
 }
 
-void forget_picture() {
-    g_width = g_height = 0;
-    g_rgba.clear();
+// Shows the next picture of view v, made on s, and finds what changed.
+void keep(View v, const MemorySurface& s) {
+    ViewPictures& view = g_views[v];
+    Picture &before = view.now(), &after = view.next();
+    after.w = s.width(), after.h = s.height();
+    after.rgba = s.rgba(after.converted);
+    int left = after.w, right = 0, top = after.h, bottom = 0;
+    for (int y = 0; y < after.h; ++y) {
+        const Uint32* row = reinterpret_cast<const Uint32*>(after.rgba) + static_cast<size_t>(y) * after.w;
+        int first = 0, end = after.w;  // all of it, when the picture before has no such row
+        if (y < before.h && before.rgba != nullptr) {
+            const Uint32* old = reinterpret_cast<const Uint32*>(before.rgba) + static_cast<size_t>(y) * before.w;
+            const int common = after.w < before.w ? after.w : before.w;
+            differing_columns(row, old, common, first, end);
+            if (after.w > common) end = after.w;  // and all that is new
+        }
+        if (first >= end) continue;
+        left = first < left ? first : left, right = end > right ? end : right;
+        top = y < top ? y : top, bottom = y + 1;
+    }
+    view.changed = right > left ? SDL_Rect{static_cast<Sint16>(left), static_cast<Sint16>(top),
+                                           static_cast<Uint16>(right - left), static_cast<Uint16>(bottom - top)}
+                                : SDL_Rect{0, 0, 0, 0};
+    view.shown = 1 - view.shown;
+}
+
+void forget_picture(View v) {
+    Picture& p = g_views[v].now();
+    p.w = p.h = 0;
+    p.rgba = nullptr;
+    g_views[v].changed = SDL_Rect{0, 0, 0, 0};
 }
 
 // Emscripten's SDL_ClearError keeps the last message, and its SDL_GetError
@@ -101,15 +149,17 @@ EMSCRIPTEN_KEEPALIVE int preview_text(const char* text, int glyph_w, int glyph_h
     const bool sized = glyph_w > 0 && glyph_h > 0;
     g_box = sized ? SDL_MeasureTextSized(&g_font, 0, 0, glyph_w, glyph_h, "%s", text)
                   : SDL_MeasureText(&g_font, 0, 0, "%s", text);
-    forget_picture();
+    if (g_box.w == 0 || g_box.h == 0 || g_box.w > kMaxSide || g_box.h > kMaxSide ||
+        static_cast<long long>(g_box.w) * g_box.h > kMaxPixels)
+        forget_picture(kText);
     if (g_box.w == 0 || g_box.h == 0) return kNothingDrawn;
     if (g_box.w > kMaxSide || g_box.h > kMaxSide || static_cast<long long>(g_box.w) * g_box.h > kMaxPixels)
         return kTooLarge;
-    MemorySurface s(g_box.w, g_box.h, bits);
+    MemorySurface s(g_box.w, g_box.h, bits, g_views[kText].next().storage);
     s.fill(0, 0, g_box.w, g_box.h, map(s, bg));
     if (sized) SDL_PrintTextSized(s.get(), &g_font, 0, 0, glyph_w, glyph_h, map(s, rgb), "%s", text);
     else SDL_PrintText(s.get(), &g_font, 0, 0, map(s, rgb), "%s", text);
-    keep(s);
+    keep(kText, s);
     return kDrawn;
 }
 
@@ -119,14 +169,14 @@ EMSCRIPTEN_KEEPALIVE void preview_sheet(unsigned rgb, unsigned bg, int bits) {
     SDL_zero(&labels);
     mxfont::make_label_font(&labels);
     const mxfont::SheetLayout layout(g_font.width, g_font.height);
-    MemorySurface s(layout.width(), layout.height(), bits);
+    MemorySurface s(layout.width(), layout.height(), bits, g_views[kSheet].next().storage);
     s.fill(0, 0, layout.width(), layout.height(), map(s, bg));
     mxfont::draw_sheet(
         s.get(), g_font, &labels, s.map(80, 80, 80), map(s, rgb), s.map(160, 160, 160),
         [&](int x, int y, int w, int h, Uint32 pixel) { s.fill(x, y, w, h, pixel); },
         [&](int x, int y, Uint32 pixel) { s.put(x, y, pixel); });
     SDL_free_font(&labels);
-    keep(s);
+    keep(kSheet, s);
 }
 
 // True when the glyph for code draws at least one pixel.
@@ -138,12 +188,18 @@ EMSCRIPTEN_KEEPALIVE bool preview_has_ink(int code) {
     return false;
 }
 
-// No picture: what the page shows when its settings are wrong.
-EMSCRIPTEN_KEEPALIVE void preview_forget() { forget_picture(); }
+// No picture in view v: what the page shows when its settings are wrong.
+EMSCRIPTEN_KEEPALIVE void preview_forget(int v) { forget_picture(static_cast<View>(v)); }
 
-EMSCRIPTEN_KEEPALIVE int preview_width() { return g_width; }
-EMSCRIPTEN_KEEPALIVE int preview_height() { return g_height; }
-EMSCRIPTEN_KEEPALIVE const Uint8* preview_pixels() { return g_rgba.data(); }
+// The picture view v shows, and the part of it that changed with its last
+// drawing (x, y, w, h).
+EMSCRIPTEN_KEEPALIVE int preview_width(int v) { return g_views[v].now().w; }
+EMSCRIPTEN_KEEPALIVE int preview_height(int v) { return g_views[v].now().h; }
+EMSCRIPTEN_KEEPALIVE const Uint8* preview_pixels(int v) { return g_views[v].now().rgba; }
+EMSCRIPTEN_KEEPALIVE int preview_changed_x(int v) { return g_views[v].changed.x; }
+EMSCRIPTEN_KEEPALIVE int preview_changed_y(int v) { return g_views[v].changed.y; }
+EMSCRIPTEN_KEEPALIVE int preview_changed_w(int v) { return g_views[v].changed.w; }
+EMSCRIPTEN_KEEPALIVE int preview_changed_h(int v) { return g_views[v].changed.h; }
 EMSCRIPTEN_KEEPALIVE int preview_box_w() { return g_box.w; }
 EMSCRIPTEN_KEEPALIVE int preview_box_h() { return g_box.h; }
 EMSCRIPTEN_KEEPALIVE int preview_font_w() { return g_font.width; }

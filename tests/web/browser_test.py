@@ -131,13 +131,19 @@ def shot(driver, element):
            e.scrollIntoView({block: 'start', inline: 'start'});
            if (view) view.scrollLeft = view.scrollTop = 0;
            var r = e.getBoundingClientRect(), v = view ? view.getBoundingClientRect() : r;
-           var right = view ? v.left + view.clientLeft + view.clientWidth : r.right;
-           var bottom = view ? v.top + view.clientTop + view.clientHeight : r.bottom;
-           return [r.left, r.top, Math.max(r.left, 0), Math.max(r.top, 0),
-                   Math.min(r.right, right, innerWidth), Math.min(r.bottom, bottom, innerHeight)];""", element)
-    # Only whole pixels of the element: a view's edge may fall inside one.
-    left, top = round(box[0]), round(box[1])
-    cut = [math.ceil(box[2]), math.ceil(box[3]), math.floor(box[4]), math.floor(box[5])]
+           var shown = view ? [v.left + view.clientLeft, v.top + view.clientTop, v.left + view.clientLeft + view.clientWidth,
+                               v.top + view.clientTop + view.clientHeight] : [r.left, r.top, r.right, r.bottom];
+           return [r.left, r.top, r.right, r.bottom].concat(shown);""", element)
+    # The element is drawn on whole pixels; the view's right and bottom
+    # edges (its left and top ones are the element's, scrolled as it is)
+    # may fall inside one, which is then left out.
+    left, top, right, bottom = [round(v) for v in box[0:4]]
+    width, height = driver.execute_script("return [innerWidth, innerHeight]")
+    if box[6] < box[2] - 0.01:
+        right = math.floor(box[6])
+    if box[7] < box[3] - 0.01:
+        bottom = math.floor(box[7])
+    cut = [max(left, 0), max(top, 0), min(right, width), min(bottom, height)]
     window = Image.open(io.BytesIO(driver.get_screenshot_as_png())).convert("RGB")
     return window.crop(cut), (cut[0] - left, cut[1] - top)
 
@@ -255,9 +261,9 @@ def first_view(page, tool, builtin):
     page.open()
     check(page.text("font-size") == "(8 x 13 cells)", "first view: the built-in font, 8 x 13 cells (%r)"
           % page.text("font-size"))
-    shows(page.driver, "text-canvas", zoomed(tool.render(builtin, FIRST_TEXT), 2),
+    shows(page.driver, "text-frame", zoomed(tool.render(builtin, FIRST_TEXT), 2),
           "first view: the text in the built-in font, at 2x")
-    shows(page.driver, "sheet-canvas", zoomed(tool.sheet(builtin), 2), "first view: the built-in font's sheet, at 2x")
+    shows(page.driver, "sheet-frame", zoomed(tool.sheet(builtin), 2), "first view: the built-in font's sheet, at 2x")
     page.driver.save_screenshot(os.path.join(page.screenshots, "preview-page.png"))
     box = tool.render(builtin, FIRST_TEXT).size
     check(page.text("box") == "%d x %d" % box, "first view: its measured box is shown")
@@ -274,7 +280,7 @@ def picked_early(page, gate, tool, font):
         gate.set()
     page.wait_ready()
     wait_until("the picked font", lambda: page.text("font-name") == os.path.basename(font))
-    shows(page.driver, "text-canvas", zoomed(tool.render(font, FIRST_TEXT), 2), "picked early: the text in the picked font")
+    shows(page.driver, "text-frame", zoomed(tool.render(font, FIRST_TEXT), 2), "picked early: the text in the picked font")
     console_errors(page.driver, "picked early")
 
 
@@ -303,9 +309,9 @@ def controls(page, tool, font):
         name = "controls: %s, colour typed %s, %d bits, background %s, %dx" % (
             "%dx%d" % size if size else "font size", typed, bits, bg or "black", zoom)
         want = tool.render(font, text, color, bits, size, bg)
-        shows(page.driver, "text-canvas", zoomed(want, zoom), name + ": the text as mxfont render draws it")
+        shows(page.driver, "text-frame", zoomed(want, zoom), name + ": the text as mxfont render draws it")
         check(page.text("box") == "%d x %d" % want.size, name + ": its box is shown")
-        shows(page.driver, "sheet-canvas", zoomed(tool.sheet(font, color, bits, bg), zoom),
+        shows(page.driver, "sheet-frame", zoomed(tool.sheet(font, color, bits, bg), zoom),
               name + ": the sheet as mxfont sheet draws it")
         check(page.text("input-error") == "", name + ": no complaint")
     # The colour picker sets the colour field.
@@ -314,7 +320,7 @@ def controls(page, tool, font):
         "p.dispatchEvent(new Event('input', {bubbles: true}));"))
     check(page.el("color").get_attribute("value") == "12AB34", "controls: the colour picker fills the colour field")
     wait_until("the picked colour", lambda: page.settings()[4] == "12AB34")
-    shows(page.driver, "text-canvas", zoomed(tool.render(font, text, "12AB34", 32, None, "FFFFFF"), 16),
+    shows(page.driver, "text-frame", zoomed(tool.render(font, text, "12AB34", 32, None, "FFFFFF"), 16),
           "controls: the picker's colour drawn")
     console_errors(page.driver, "controls")
 
@@ -322,7 +328,7 @@ def controls(page, tool, font):
 def grid(page, tool, builtin):
     page.open("#text=Hi&zoom=6&grid=1")
     want = zoomed(tool.render(builtin, "Hi"), 6)
-    got = shot(page.driver, page.el("text-canvas"))[0]
+    got = shot(page.driver, page.el("text-frame"))[0]
     inside = lines = 0
     check(got.size == want.size, "grid: the picture is %dx%d (%dx%d)" % (want.size + got.size))
     for y in range(min(got.height, want.height)):
@@ -391,7 +397,7 @@ def nothing_drawn(page, tool, builtin):
         check(not page.shown("text-canvas") and (view is None or no_black(view)),
               "nothing drawn (%r): no black square where the picture was" % text)
     page.replace("text", "ok")
-    shows(page.driver, "text-canvas", zoomed(tool.render(builtin, "ok"), 2), "nothing drawn, then a text: it is shown")
+    shows(page.driver, "text-frame", zoomed(tool.render(builtin, "ok"), 2), "nothing drawn, then a text: it is shown")
     console_errors(page.driver, "nothing drawn")
 
 
@@ -433,7 +439,7 @@ def missing_characters(page, tool, builtin):
     check(page.text("missing") == want, "missing characters: counted and named (%r)" % page.text("missing"))
     marks = [m.text for m in page.el("missing").find_elements(By.TAG_NAME, "mark")]
     check(marks == ["\u00e9", "\U0001F600", "U+0009"], "missing characters: marked in the text (%r)" % marks)
-    shows(page.driver, "text-canvas", zoomed(tool.render(builtin, text), 2), "missing characters: the text as drawn")
+    shows(page.driver, "text-frame", zoomed(tool.render(builtin, text), 2), "missing characters: the text as drawn")
     page.replace("text", "all there")
     check(not page.shown("missing"), "missing characters: none, no note")
     console_errors(page.driver, "missing characters")
@@ -446,7 +452,7 @@ def re_pick(page, tool, font, builtin):
     check(page.text("font-name") == "built-in", "re-pick: the built-in font again")
     page.pick(font)
     check(page.text("font-name") == os.path.basename(font), "re-pick: the same file picked again is read")
-    shows(page.driver, "text-canvas", zoomed(tool.render(font, FIRST_TEXT), 2), "re-pick: its text is shown")
+    shows(page.driver, "text-frame", zoomed(tool.render(font, FIRST_TEXT), 2), "re-pick: its text is shown")
     console_errors(page.driver, "re-pick")
 
 
@@ -488,7 +494,7 @@ def dropped(page, tool, font):
              target.dispatchEvent(new DragEvent(kind, {bubbles: true, cancelable: true, dataTransfer: moved}));""",
         data, os.path.basename(font)))
     wait_until("the dropped font", lambda: page.text("font-name") == os.path.basename(font))
-    shows(page.driver, "text-canvas", zoomed(tool.render(font, FIRST_TEXT), 2), "dropped: the text in the dropped font")
+    shows(page.driver, "text-frame", zoomed(tool.render(font, FIRST_TEXT), 2), "dropped: the text in the dropped font")
     console_errors(page.driver, "dropped")
 
 
@@ -517,7 +523,7 @@ def downloads(page, tool, font, builtin, folder):
 def address(page, tool, builtin):
     # 420000 is a colour a 16-bit surface keeps as it is.
     page.open("#text=Linked%0Atext&size=scaled&w=12&h=20&color=00FF80&bg=420000&bits=16&zoom=3")
-    shows(page.driver, "text-canvas", zoomed(tool.render(builtin, "Linked\ntext", "00FF80", 16, (12, 20), "420000"), 3),
+    shows(page.driver, "text-frame", zoomed(tool.render(builtin, "Linked\ntext", "00FF80", 16, (12, 20), "420000"), 3),
           "address: the view it names is drawn")
     page.replace("color", "ABCDEF")
     link = page.driver.current_url
@@ -571,7 +577,7 @@ def narrow_window(page, tool, builtin):
                return out;""")
         check(labelled == [], "every control has a label %r" % labelled)
         page.replace("text", "Hi")
-        shows(page.driver, "text-canvas", zoomed(tool.render(builtin, "Hi"), 2), "420 px window: the text is shown")
+        shows(page.driver, "text-frame", zoomed(tool.render(builtin, "Hi"), 2), "420 px window: the text is shown")
         page.driver.save_screenshot(os.path.join(page.screenshots, "preview-narrow.png"))
     finally:
         page.driver.set_window_size(1400, 1000)
