@@ -107,16 +107,14 @@ extern "C" {
 enum PreviewOutcome { kDrawn = 0, kNothingDrawn = 1, kTooLarge = 2 };
 
 // Reads the font at path in place of the current one; on failure the
-// current font stays and preview_error() holds the library's message.
+// current font stays and preview_error() gives the library's message.
 EMSCRIPTEN_KEEPALIVE bool preview_load(const char* path) {
     SDL_Font read;
     SDL_zero(&read);
     if (!SDL_read_font(&read, path)) {
-        g_error = SDL_GetError();
         SDL_free_font(&read);
         return false;
     }
-    g_error.clear();
     SDL_free_font(&g_font);
     g_font = read;
     SDL_prepare_font(&g_font);
@@ -124,13 +122,14 @@ EMSCRIPTEN_KEEPALIVE bool preview_load(const char* path) {
 }
 
 EMSCRIPTEN_KEEPALIVE void preview_use_builtin() {
-    g_error.clear();
     SDL_init_builtin_font(&g_font);
     SDL_prepare_font(&g_font);
 }
 
-// The message of the last failed preview_load ("" after a success).
-EMSCRIPTEN_KEEPALIVE const char* preview_error() { return g_error.c_str(); }
+// The library's message since the last failed preview_load, as SDL_GetError
+// gives it. The page reads it only after drawing with the font it kept
+// (which allocates and frees), so a message left in freed memory shows.
+EMSCRIPTEN_KEEPALIVE const char* preview_error() { return SDL_GetError(); }
 
 // Writes the current font to path, as SDL_write_font does; "" or the
 // library's message.

@@ -33,6 +33,7 @@ The paths, one row each (the function that checks it):
   downloads (picture, sheet, font)           downloads
   the address holds the settings             address
   the glyph under the pointer, and by keys   glyph_under_pointer
+  keyboard: Tab order, Enter, Space          keyboard
   a 420 px wide window                       narrow_window
   speed: first view, keystroke, 250 px font  speed
 """
@@ -264,7 +265,13 @@ def first_view(page, tool, builtin):
     shows(page.driver, "text-frame", zoomed(tool.render(builtin, FIRST_TEXT), 2),
           "first view: the text in the built-in font, at 2x")
     shows(page.driver, "sheet-frame", zoomed(tool.sheet(builtin), 2), "first view: the built-in font's sheet, at 2x")
-    page.driver.save_screenshot(os.path.join(page.screenshots, "preview-page.png"))
+    # The README's picture of the page.
+    page.driver.set_window_size(760, 900)
+    try:
+        page.open()
+        page.driver.save_screenshot(os.path.join(page.screenshots, "preview-page.png"))
+    finally:
+        page.driver.set_window_size(1400, 1000)
     box = tool.render(builtin, FIRST_TEXT).size
     check(page.text("box") == "%d x %d" % box, "first view: its measured box is shown")
     console_errors(page.driver, "first view")
@@ -555,6 +562,29 @@ def glyph_under_pointer(page):
     console_errors(page.driver, "glyph under the pointer")
 
 
+def keyboard(page, font):
+    page.open()
+    page.pick(font)
+    page.driver.execute_script("document.activeElement.blur(); window.focus()")
+    visited = []
+    for _ in range(30):
+        ActionChains(page.driver).send_keys(Keys.TAB).perform()
+        focused = page.driver.execute_script("return document.activeElement.id")
+        if focused in visited or not focused:
+            break
+        visited.append(focused)
+    want = ["font-file", "builtin", "text", "size-mode", "color", "color-picker", "background", "background-picker",
+            "bits", "zoom", "grid", "save-text", "save-sheet", "save-font", "share", "sheet-canvas"]
+    check(visited == want, "keyboard: Tab reaches every control in order (%r)" % visited)
+    page.el("builtin").send_keys(Keys.ENTER)
+    wait_until("the built-in font", lambda: page.text("font-name") == "built-in", 10)
+    check(page.text("font-name") == "built-in", "keyboard: Enter on \"Built-in font\" takes it")
+    page.el("grid").send_keys(Keys.SPACE)
+    wait_until("the grid", lambda: page.settings()[8] == "1", 10)
+    check(page.settings()[8] == "1", "keyboard: Space on the grid's box turns it on")
+    console_errors(page.driver, "keyboard")
+
+
 def narrow_window(page, tool, builtin):
     page.driver.set_window_size(420, 900)
     try:
@@ -669,6 +699,7 @@ def main():
                 ("downloads", lambda: downloads(page, tool, font, builtin, os.path.join(scratch, "downloads"))),
                 ("address", lambda: address(page, tool, builtin)),
                 ("glyph_under_pointer", lambda: glyph_under_pointer(page)),
+                ("keyboard", lambda: keyboard(page, font)),
                 ("narrow_window", lambda: narrow_window(page, tool, builtin)),
                 ("speed", lambda: speed(page, tool, scratch)),
             ]
