@@ -427,13 +427,23 @@ def too_large(page, tool, builtin):
 
 def sheet_kept(page):
     page.open()
-    # A mark of the test's own in the sheet's memory: a redrawn sheet loses it.
-    page.driver.execute_script("document.getElementById('sheet-canvas').getContext('2d')"
-                               ".fillRect(0, 0, 1, 1)")
+    # A mark of the test's own in the sheet's memory: a sheet put on the
+    # canvas again loses it. And the library's sheet drawings, counted.
+    page.driver.execute_script(
+        """document.getElementById('sheet-canvas').getContext('2d').fillRect(0, 0, 1, 1);
+           var draw = Module._preview_sheet;
+           window.sheetsDrawn = 0;
+           Module._preview_sheet = function () { ++window.sheetsDrawn; return draw.apply(null, arguments); };""")
     page.changed(lambda: page.el("text").send_keys("!"))
     kept = page.driver.execute_script("var c = document.getElementById('sheet-canvas').getContext('2d');"
                                       "return Array.from(c.getImageData(0, 0, 1, 1).data)")
-    check(kept == [0, 0, 0, 255], "a keystroke in the text does not redraw the sheet (%r)" % kept)
+    drawn = page.driver.execute_script("return window.sheetsDrawn")
+    check(kept == [0, 0, 0, 255] and drawn == 0,
+          "a keystroke in the text leaves the sheet alone (%r, drawn %d times)" % (kept, drawn))
+    page.changed(lambda: page.driver.execute_script(  # one change, as a paste is
+        "var c = document.getElementById('color'); c.value = 'FFFF00'; c.dispatchEvent(new Event('input'))"))
+    drawn = page.driver.execute_script("return window.sheetsDrawn")
+    check(drawn == 1, "a new colour draws the sheet, once (%d times)" % drawn)
 
 
 def missing_characters(page, tool, builtin):
