@@ -93,9 +93,16 @@ function address(s) {
   return "#" + q.toString();
 }
 
+// The settings an address holds; a value its field would refuse (an
+// address typed or cut short) leaves the field as it was.
 function takeAddress() {
   var q = new URLSearchParams(location.hash.slice(1) || location.search.slice(1));
-  for (var row of CONTROLS) if (q.has(row.key)) setField(row, q.get(row.key));
+  for (var row of CONTROLS) {
+    if (!q.has(row.key)) continue;
+    var before = fieldValue(row);
+    setField(row, q.get(row.key));
+    if (row.read(fieldValue(row)).error || fieldValue(row) !== q.get(row.key)) setField(row, before);
+  }
   syncPickers();
 }
 

@@ -550,6 +550,9 @@ def address(page, tool, builtin):
     page.wait_ready()
     check(page.settings()[1:7] == ["Linked\ntext", 12, 20, "ABCDEF", 16, "420000"],
           "address: opened again, the same settings (%r)" % page.settings())
+    page.open("#text=ok&bits=7&zoom=99&color=nope")
+    check(page.settings()[1:8] == ["ok", 0, 0, "FFFFFF", 32, "000000", 2] and page.text("input-error") == "",
+          "address: values the page does not take leave its defaults (%r)" % page.settings())
     console_errors(page.driver, "address")
 
 
