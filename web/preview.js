@@ -71,7 +71,8 @@ function setField(row, value) {
   else field.value = value;
 }
 
-// Every control's value, and the messages of those that are wrong.
+// Every control's value, and the messages of those that are wrong, each
+// with the views it keeps from being drawn.
 function readSettings() {
   var s = { errors: [] };
   for (var row of CONTROLS) {
@@ -79,15 +80,21 @@ function readSettings() {
     s[row.key] = got.value;
     var counts = !row.when || row.when(s);
     $(row.id).setAttribute("aria-invalid", got.error && counts ? "true" : "false");
-    if (got.error && counts) s.errors.push(got.error);
+    if (got.error && counts) s.errors.push({ message: got.error, views: row.views });
   }
   $("glyph-w").disabled = $("glyph-h").disabled = !scaled(s);
   return s;
 }
 
+// The messages of the wrong settings that view needs.
+function errorsFor(s, view) {
+  return s.errors.filter(function (e) { return e.views.indexOf(view) >= 0; })
+                 .map(function (e) { return e.message; });
+}
+
 // --- The page's address --------------------------------------------------
 
-function address(s) {
+function address() {
   var q = new URLSearchParams();
   for (var row of CONTROLS) q.set(row.key, fieldValue(row));
   return "#" + q.toString();
@@ -161,8 +168,8 @@ function showPicture(v, canvas) {
 function hex(text) { return parseInt(text, 16); }
 
 function drawText(s) {
-  var note = "", box = "-";
-  if (s.errors.length === 0) {
+  var note = "", box = "-", errors = errorsFor(s, "text");
+  if (errors.length === 0) {
     var outcome = Module.ccall("preview_text", "number", ["string", "number", "number", "number", "number", "number"],
                                [s.text, scaled(s) ? s.w : 0, scaled(s) ? s.h : 0, hex(s.color), hex(s.bg), +s.bits]);
     var size = Module._preview_box_w() + " x " + Module._preview_box_h();
@@ -173,7 +180,7 @@ function drawText(s) {
              Module._preview_max_pixels() + " pixels, and 32767 a side).";
   } else {
     Module._preview_forget(0);
-    note = "Not drawn: " + s.errors.join("; ") + ".";
+    note = "Not drawn: " + errors.join("; ") + ".";
   }
   showPicture(0, $("text-canvas"));
   $("box").textContent = box;
@@ -183,7 +190,7 @@ function drawText(s) {
 }
 
 function drawSheet(s) {
-  var bad = s.errors.filter(function (e) { return /^(Colour|Background)/.test(e); });
+  var bad = errorsFor(s, "sheet");
   if (bad.length === 0) Module._preview_sheet(hex(s.color), hex(s.bg), +s.bits);
   else Module._preview_forget(1);
   showPicture(1, $("sheet-canvas"));
@@ -223,9 +230,9 @@ function render() {
     $("error").textContent = fontOutcome.failed ? Module.UTF8ToString(Module._preview_error()) + fontOutcome.hint : "";
     fontOutcome = null;
   }
-  $("input-error").textContent = s.errors.join("; ");
-  history.replaceState(null, "", address(s));
-  $("share").href = address(s);
+  $("input-error").textContent = s.errors.map(function (e) { return e.message; }).join("; ");
+  history.replaceState(null, "", address());
+  $("share").href = address();
   var status = $("status");
   status.dataset.renderMs = (performance.now() - began).toFixed(2);
   status.dataset.pending = frameAsked ? "1" : "0";
