@@ -58,6 +58,7 @@ var CONTROLS = [
   { key: "bits", id: "bits", read: oneOf(["8", "16", "24", "32"]), views: ["text", "sheet"] },
   { key: "zoom", id: "zoom", read: oneOf(["1", "2", "3", "4", "6", "8", "12", "16"]), views: ["zoom"] },
   { key: "grid", id: "grid", read: oneOf(["0", "1"]), views: ["zoom"], checkbox: true },
+  { key: "cells", id: "cells", read: oneOf(["0", "1"]), views: ["text"], checkbox: true },
 ];
 
 function fieldValue(row) {
@@ -168,9 +169,9 @@ function showPicture(v, canvas) {
 function hex(text) { return parseInt(text, 16); }
 
 function drawText(s) {
-  var note = "", box = "-", errors = errorsFor(s, "text");
+  var note = "", box = "-", errors = errorsFor(s, "text"), outcome = -1;
   if (errors.length === 0) {
-    var outcome = Module.ccall("preview_text", "number", ["string", "number", "number", "number", "number", "number"],
+    outcome = Module.ccall("preview_text", "number", ["string", "number", "number", "number", "number", "number"],
                                [s.text, scaled(s) ? s.w : 0, scaled(s) ? s.h : 0, hex(s.color), hex(s.bg), +s.bits]);
     var size = Module._preview_box_w() + " x " + Module._preview_box_h();
     box = outcome === 0 ? size : outcome === 1 ? "nothing drawn" : size + ", too large";
@@ -183,10 +184,40 @@ function drawText(s) {
     note = "Not drawn: " + errors.join("; ") + ".";
   }
   showPicture(0, $("text-canvas"));
+  drawOverlay(s, errors.length === 0 && outcome === 0);
   $("box").textContent = box;
   $("text-note").textContent = note;
   $("text-note").hidden = note === "";
   markMissing(s.text);
+}
+
+// Each glyph's cell and the font's baseline in it, and the measured box,
+// over the text: lines of one screen pixel, in the picture's coordinates.
+var SVG = "http://www.w3.org/2000/svg";
+function drawOverlay(s, drawn) {
+  var overlay = $("text-overlay");
+  overlay.replaceChildren();
+  overlay.toggleAttribute("hidden", !(drawn && s.cells === "1"));  // an SVG element has no .hidden
+  if (overlay.hasAttribute("hidden")) return;
+  var w = Module._preview_width(0), h = Module._preview_height(0);
+  var cw = scaled(s) ? s.w : Module._preview_font_w(), ch = scaled(s) ? s.h : Module._preview_font_h();
+  // The first drawn row that shows the font's baseline row.
+  var base = Math.ceil(Module._preview_baseline() * ch / Math.max(Module._preview_font_h(), 1));
+  overlay.setAttribute("viewBox", "0 0 " + w + " " + h);
+  var count = Module.ccall("preview_cells", "number", ["string", "number", "number"],
+                           [s.text, scaled(s) ? s.w : 0, scaled(s) ? s.h : 0]);
+  var at = Module._preview_cells_data() / 4;
+  function add(kind, attributes) {
+    var e = document.createElementNS(SVG, kind);
+    for (var name in attributes) e.setAttribute(name, attributes[name]);
+    overlay.append(e);
+  }
+  for (var i = 0; i < Math.min(count, 5000); ++i) {
+    var x = Module.HEAP32[at + 3 * i], y = Module.HEAP32[at + 3 * i + 1];
+    add("rect", { x: x, y: y, width: cw, height: ch, class: "cell" });
+    add("line", { x1: x, y1: y + base, x2: x + cw, y2: y + base, class: "baseline" });
+  }
+  add("rect", { x: 0, y: 0, width: w, height: h, class: "box" });
 }
 
 function drawSheet(s) {
@@ -238,7 +269,7 @@ function render() {
   status.dataset.pending = frameAsked ? "1" : "0";
   status.dataset.draws = String(+status.dataset.draws + 1);
   status.dataset.settings = JSON.stringify([font.name, s.text, scaled(s) ? s.w : 0, scaled(s) ? s.h : 0, s.color,
-                                            +s.bits, s.bg, +s.zoom, s.grid]);
+                                            +s.bits, s.bg, +s.zoom, s.grid, s.cells]);
   if (status.textContent !== "ready") {
     status.dataset.firstView = performance.now().toFixed(1);
     status.textContent = "ready";

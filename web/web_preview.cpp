@@ -7,6 +7,7 @@
 // them, before anything else is drawn.
 #include <emscripten.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct ViewPictures {
 };
 ViewPictures g_views[2];
 SDL_TextSize g_box{0, 0};
+std::vector<int> g_cells;  // preview_cells(): x, y and code of each glyph
 
 // The columns where rows a and b (of n pixels) differ, as [first, end):
 // empty (first == end == n) when they are the same.
@@ -176,6 +178,49 @@ EMSCRIPTEN_KEEPALIVE void preview_sheet(unsigned rgb, unsigned bg, int bits) {
         [&](int x, int y, Uint32 pixel) { s.put(x, y, pixel); });
     SDL_free_font(&labels);
     keep(kSheet, s);
+}
+
+// Where the glyphs of text stand as SDL_PrintText lays them out (at the
+// font's size, or scaled to glyph_w x glyph_h): for each glyph that draws,
+// its cell's top-left corner and its code, three numbers each in
+// preview_cells_data(). The layout's rules, taken from one-glyph
+// measurements: a glyph moves the pen by its rightmost drawn column (one
+// that draws nothing, by the last such move; 0 at first), a newline goes
+// back to the left and down by the deepest row drawn so far, and bytes 128
+// and up neither draw nor move. Returns how many glyphs there are.
+EMSCRIPTEN_KEEPALIVE int preview_cells(const char* text, int glyph_w, int glyph_h) {
+    const bool sized = glyph_w > 0 && glyph_h > 0;
+    SDL_TextSize ink[128];
+    for (int code = 1; code < 128; ++code) {
+        const char one[2] = {static_cast<char>(code), '\0'};
+        ink[code] = code == '\n' ? SDL_TextSize{0, 0}
+                    : sized       ? SDL_MeasureTextSized(&g_font, 0, 0, glyph_w, glyph_h, "%s", one)
+                                  : SDL_MeasureText(&g_font, 0, 0, "%s", one);
+    }
+    g_cells.clear();
+    long long x = 0, y = 0, advance = 0, line_step = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+        if (*p == '\n') {
+            x = 0, y += line_step;
+            continue;
+        }
+        if (*p >= 128) continue;
+        if (ink[*p].w > 0) {
+            g_cells.insert(g_cells.end(), {static_cast<int>(x), static_cast<int>(y), *p});
+            advance = ink[*p].w - 1;
+            if (ink[*p].h - 1 > line_step) line_step = ink[*p].h - 1;
+        }
+        x += advance;
+        if (x > INT_MAX || y > INT_MAX) break;  // beyond any picture
+    }
+    return static_cast<int>(g_cells.size() / 3);
+}
+EMSCRIPTEN_KEEPALIVE const int* preview_cells_data() { return g_cells.data(); }
+
+// The font's baseline: the cell row just below it (SDL_get_font_metrics).
+EMSCRIPTEN_KEEPALIVE int preview_baseline() {
+    SDL_FontMetrics m;
+    return SDL_get_font_metrics(&g_font, &m) < 0 ? 0 : m.baseline;
 }
 
 // True when the glyph for code draws at least one pixel.

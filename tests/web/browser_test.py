@@ -21,6 +21,7 @@ The paths, one row each (the function that checks it):
   each control: size, colour forms, bits,
     background, zoom, colour picker          controls
   pixel grid                                 grid
+  cells, baseline and box over the text      overlay
   W or H 0, negative, empty, 513; 1 and 512  bad_sizes
   colour typed wrong                         bad_colours
   "nothing drawn" after a wide picture       nothing_drawn
@@ -311,7 +312,7 @@ def controls(page, tool, font):
         page.choose("bits", str(bits))
         page.choose("zoom", str(zoom))
         drawn_with = [os.path.basename(font), text, size[0] if size else 0, size[1] if size else 0, color, bits,
-                      bg or "000000", zoom, "0"]
+                      bg or "000000", zoom, "0", "0"]
         wait_until("the drawing of %r (drawn: %r)" % (drawn_with, page.settings()), lambda: page.settings() == drawn_with, 10)
         name = "controls: %s, colour typed %s, %d bits, background %s, %dx" % (
             "%dx%d" % size if size else "font size", typed, bits, bg or "black", zoom)
@@ -348,6 +349,58 @@ def grid(page, tool, builtin):
     check(inside == 0, "grid: inside the grid's lines, the text's pixels (%d differ)" % inside)
     check(lines > got.width * 2, "grid: lines between the pixels (%d line pixels lit)" % lines)
     console_errors(page.driver, "grid")
+
+
+def ink_boxes(tool, font):
+    """Each inked glyph's box (x, y, w, h) as `mxfont info` lists it."""
+    lines = tool.run("info", font, check=True).stdout.splitlines()
+    boxes = {}
+    for line in lines[lines.index(next(l for l in lines if l.startswith("code"))) + 1:]:
+        fields = line.split()
+        boxes[int(fields[0])] = tuple(int(v) for v in fields[-4:])
+    return boxes
+
+
+def cells_of(text, boxes):
+    """Where SDL_PrintText puts each glyph that draws (its documented
+    layout, from the glyphs' ink): the pen moves by the rightmost drawn
+    column, a newline down by the deepest row drawn so far."""
+    x = y = advance = step = 0
+    cells = []
+    for byte in text.encode():
+        if byte == 10:
+            x, y = 0, y + step
+            continue
+        if byte in boxes:
+            bx, by, bw, bh = boxes[byte]
+            cells.append((x, y))
+            advance, step = bx + bw - 1, max(step, by + bh - 1)
+        if byte < 128:
+            x += advance
+    return cells
+
+
+def overlay(page, tool, builtin):
+    text = "Ab\ncd j_"
+    page.open("#zoom=8&cells=1&text=" + text.replace("\n", "%0A").replace(" ", "%20"))
+    boxes = ink_boxes(tool, builtin)
+    want = cells_of(text, boxes)
+    got = page.driver.execute_script(
+        "return Array.from(document.querySelectorAll('#text-overlay .cell'), function (r) {"
+        "  return [+r.getAttribute('x'), +r.getAttribute('y'), +r.getAttribute('width'), +r.getAttribute('height')]; })")
+    check(got == [[x, y, 8, 13] for x, y in want], "overlay: each glyph's 8 x 13 cell where the layout puts it (%r)" % got)
+    baseline = boxes[ord("x")][1] + boxes[ord("x")][3]  # one row below the deepest of 'x'
+    lines = page.driver.execute_script(
+        "return Array.from(document.querySelectorAll('#text-overlay .baseline'), function (l) {"
+        "  return +l.getAttribute('y1'); })")
+    check(lines == [y + baseline for _, y in want], "overlay: the baseline in each cell, row %d (%r)" % (baseline, lines))
+    plain = zoomed(tool.render(builtin, text), 8)
+    shown, at = shot(page.driver, page.el("text-frame"))
+    check(differing(shown, plain.crop((at[0], at[1], at[0] + shown.width, at[1] + shown.height))) != 0,
+          "overlay: shown over the text")
+    page.changed(lambda: page.el("cells").click())
+    shows(page.driver, "text-frame", plain, "overlay: turned off, the text alone")
+    console_errors(page.driver, "overlay")
 
 
 def bad_sizes(page, tool, builtin):
@@ -587,7 +640,7 @@ def keyboard(page, font):
             break
         visited.append(focused)
     want = ["font-file", "builtin", "text", "size-mode", "color", "color-picker", "background", "background-picker",
-            "bits", "zoom", "grid", "save-text", "save-sheet", "save-font", "share", "sheet-canvas"]
+            "bits", "zoom", "grid", "cells", "save-text", "save-sheet", "save-font", "share", "sheet-canvas"]
     check(visited == want, "keyboard: Tab reaches every control in order (%r)" % visited)
     page.el("builtin").send_keys(Keys.ENTER)
     wait_until("the built-in font", lambda: page.text("font-name") == "built-in", 10)
@@ -700,6 +753,7 @@ def main():
                 ("picked_early", lambda: picked_early(page, gate, tool, font)),
                 ("controls", lambda: controls(page, tool, font)),
                 ("grid", lambda: grid(page, tool, builtin)),
+                ("overlay", lambda: overlay(page, tool, builtin)),
                 ("bad_sizes", lambda: bad_sizes(page, tool, builtin)),
                 ("bad_colours", lambda: bad_colours(page)),
                 ("nothing_drawn", lambda: nothing_drawn(page, tool, builtin)),
