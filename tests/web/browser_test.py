@@ -330,6 +330,13 @@ def controls(page, tool, font):
     wait_until("the picked colour", lambda: page.settings()[4] == "12AB34")
     shows(page.driver, "text-frame", zoomed(tool.render(font, text, "12AB34", 32, None, "FFFFFF"), 16),
           "controls: the picker's colour drawn")
+    page.changed(lambda: page.driver.execute_script(
+        "var p = document.getElementById('background-picker'); p.value = '#402010';"
+        "p.dispatchEvent(new Event('input', {bubbles: true}));"))
+    check(page.el("background").get_attribute("value") == "402010",
+          "controls: the background picker fills the background field")
+    shows(page.driver, "text-frame", zoomed(tool.render(font, text, "12AB34", 32, None, "402010"), 16),
+          "controls: the picker's background drawn")
     console_errors(page.driver, "controls")
 
 
