@@ -25,7 +25,7 @@ The paths, one row each (the function that checks it):
   W or H 0, negative, empty, 513; 1 and 512  bad_sizes
   colour typed wrong                         bad_colours
   "nothing drawn" after a wide picture       nothing_drawn
-  "too large"                                too_large
+  "too large"; 32767 a side and one past    too_large
   a keystroke leaves the sheet alone         sheet_kept
   characters the font cannot draw            missing_characters
   re-picking the same file                   re_pick
@@ -482,6 +482,18 @@ def too_large(page, tool, builtin):
         check(page.text("box") == size + ", too large" and not page.shown("text-canvas") and
               page.text("text-note") == note,
               "too large (%d characters): says %r, not \"nothing drawn\" (%r)" % (len(text), note, page.text("text-note")))
+    # At the side's limit and one past it: 258 glyphs 146 wide, each moving
+    # the pen 127 pixels (the last one 128 wide), and 217 glyphs 173 wide
+    # (151 and 152).
+    for count, w, drawn in ((258, 146, True), (217, 173, False)):
+        page.replace("glyph-w", str(w))
+        page.replace("glyph-h", "26")
+        page.replace("text", "W" * count)
+        out = tool.run("render", builtin, "side.png", "--text", "W" * count, "--glyph-size", "%dx26" % w, "--bpp", "8")
+        size = " x ".join(re.search(r"(\d+)x(\d+)", out.stdout + out.stderr).groups())
+        want = size if drawn else size + ", too large"
+        check(page.text("box") == want and page.shown("text-canvas") == drawn,
+              "%s pixels wide: %s (%r)" % (size.split(" ")[0], "drawn" if drawn else "too large", page.text("box")))
     console_errors(page.driver, "too large")
 
 
