@@ -163,14 +163,17 @@ MXFONT_API bool SDL_read_font_RW(SDL_Font* font, SDL_RWops* src, int freesrc);
 // written through, as a plain open would. A new file gets mode 0666 less
 // the umask. Another user's file whose replacement cannot be given back to
 // that user (saving into a shared folder) is not saved, and stays as it
-// was. The outcome is told by SDL_GetError only (clear it first); a NULL
-// font or path saves nothing.
+// was. A font whose width or height lies outside 0 to 250, which no read
+// would take back, is not saved, and the path is not touched. The outcome
+// is told by SDL_GetError only (clear it first); a NULL font or path saves
+// nothing.
 MXFONT_API void SDL_write_font(SDL_Font* font, const char* path);
 
 // Writes the same bytes as SDL_write_font to a stream. True only when every
 // byte was written (and, with freesrc non-zero, the stream then closed
 // without error). When freesrc is non-zero the stream is closed before
-// returning, whatever the outcome. A NULL font or stream gives false.
+// returning, whatever the outcome. A NULL font or stream gives false, and
+// so does a font of a size outside 0 to 250, of which nothing is written.
 MXFONT_API bool SDL_write_font_RW(SDL_Font* font, SDL_RWops* dst, int freesrc);
 
 #ifdef __cplusplus

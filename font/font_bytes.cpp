@@ -115,7 +115,14 @@ bool read_font_bytes(SDL_Font* font, ByteSource& source, std::string* why) {
     }
 }
 
+std::string unwritable_reason(const SDL_Font* font) {
+    if (font->width < 0 || font->width > kMaxSize) return out_of_range("width", font->width);
+    if (font->height < 0 || font->height > kMaxSize) return out_of_range("height", font->height);
+    return "";
+}
+
 bool write_font_bytes(const SDL_Font* font, ByteSink& sink) {
+    if (!unwritable_reason(font).empty()) return false;
     unsigned char header[kHeaderBytes];
     store_le32(header, kMagic);
     store_le32(header + 4, font->width);

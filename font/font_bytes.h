@@ -35,8 +35,14 @@ protected:
 // source's read error, after which the font is empty).
 bool read_font_bytes(SDL_Font* font, ByteSource& source, std::string* why);
 
+// Why the font cannot be written as a file that reads back: its width or
+// height lies outside 0 to 250 ("glyph width 300 is out of range (0 to
+// 250)"). Empty when it can be written.
+std::string unwritable_reason(const SDL_Font* font);
+
 // Writes the font's header and all 128 glyphs to the sink; false as soon
-// as a write fails.
+// as a write fails, and, writing nothing, for a font that cannot be read
+// back (unwritable_reason).
 bool write_font_bytes(const SDL_Font* font, ByteSink& sink);
 
 // Sets SDL's error message to "what: why", cut to what SDL keeps.

@@ -80,6 +80,11 @@ bool SDL_write_font_RW(SDL_Font* font, SDL_RWops* dst, int freesrc) {
     }
     bool written = false;
     try {
+        if (const std::string why = mxfont::unwritable_reason(font); !why.empty()) {
+            mxfont::set_error("SDL_write_font_RW", why);
+            finish(dst, freesrc);
+            return false;
+        }
         StreamSink sink(dst);
         written = mxfont::write_font_bytes(font, sink);
         if (!written) mxfont::report_error("cannot write the font to the stream");

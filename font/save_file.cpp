@@ -205,6 +205,12 @@ bool save_font(const SDL_Font* font, const char* path) {
         return false;
     }
     try {
+        // Refused before the file is touched: a save never replaces a
+        // font with one that cannot be read back.
+        if (const std::string why = unwritable_reason(font); !why.empty()) {
+            set_error("cannot save '" + std::string(path) + "'", why);
+            return false;
+        }
         SaveFile out(path);
         if (out.is_open() && write_font_bytes(font, out) && out.commit()) return true;
         set_error("cannot save '" + std::string(path) + "'", out.cause());

@@ -199,3 +199,59 @@ TEST(FontStream, ClosingIsPartOfTheResult) {
     EXPECT_EQ(in.closes, 1);
     SDL_free_font(&font);
 }
+
+// A font whose size the reader refuses is never written: not to a file,
+// whose old content stays, nor to a stream, which gets no byte and is
+// still closed. The sizes at each limit are written and read back.
+TEST(FontStream, SizesTheReaderRefusesAreNeverWritten) {
+    struct Case {
+        int width, height;
+        const char* error;  // empty: written and read back
+    };
+    const Case cases[] = {
+        {250, 250, ""},
+        {0, 0, ""},
+        {251, 1, "glyph width 251 is out of range (0 to 250)"},
+        {1, 251, "glyph height 251 is out of range (0 to 250)"},
+        {300, 2, "glyph width 300 is out of range (0 to 250)"},
+        {-1, 0, "glyph width -1 is out of range (0 to 250)"},
+        {0, -1, "glyph height -1 is out of range (0 to 250)"},
+    };
+    TempDir dir;
+    const std::string path = dir.file("font.mxf");
+    const std::vector<unsigned char> old = {1, 2, 3};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+        SDL_Font font, back;
+        SDL_zero(&font), SDL_zero(&back);
+        if (c.width >= 0 && c.height >= 0) {
+            SDL_init_font(&font, c.width, c.height, 5);
+        } else {  // made by hand: no glyphs
+            font.width = c.width, font.height = c.height;
+        }
+        write_bytes(path, old);
+        SDL_ClearError();
+        SDL_write_font(&font, path.c_str());
+        CountingStream out;
+        const bool streamed = SDL_write_font_RW(&font, open_stream(&out), 1);
+        const std::string stream_error = SDL_GetError();
+        EXPECT_EQ(out.closes, 1);
+        if (*c.error == '\0') {
+            EXPECT_TRUE(streamed);
+            EXPECT_TRUE(SDL_read_font(&back, path.c_str())) << SDL_GetError();
+            EXPECT_TRUE(same_font(font, back));
+            EXPECT_EQ(out.bytes, read_bytes(path));
+        } else {
+            EXPECT_EQ(read_bytes(path), old);
+            EXPECT_EQ(dir.entries(), std::vector<std::string>{"font.mxf"});
+            EXPECT_FALSE(streamed);
+            EXPECT_TRUE(out.bytes.empty());
+            EXPECT_EQ(stream_error, std::string("SDL_write_font_RW: ") + c.error);
+            SDL_ClearError();
+            SDL_write_font(&font, path.c_str());
+            EXPECT_EQ(std::string(SDL_GetError()), "cannot save '" + path + "': " + c.error);
+        }
+        if (c.width >= 0 && c.height >= 0) SDL_free_font(&font);
+        SDL_free_font(&back);
+    }
+}
