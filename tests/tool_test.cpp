@@ -500,7 +500,9 @@ bool same_cells(const SDL_Font& a, const SDL_Font& b) {
 TEST(Tool, CommandLineConventions) {
     TempDir dir;
     write_text(dir.file("tiny.bdf"), tiny_bdf());
-    EXPECT_EQ(tool_output("--version"), std::make_pair(0, std::string("mxfont 0.1.0\n")));
+    EXPECT_EQ(tool_output("--version"), std::make_pair(0, "mxfont " + std::to_string(MXFONT_MAJOR_VERSION) + "." +
+                                                           std::to_string(MXFONT_MINOR_VERSION) + "." +
+                                                           std::to_string(MXFONT_PATCHLEVEL) + "\n"));
     // "--" ends the options: a file whose name starts with a dash.
     ASSERT_EQ(std::system(("cd " + dir.path().string() + " && " + MXFONT_TOOL + " convert tiny.bdf -- -dash.mxf >/dev/null")
                               .c_str()),
@@ -660,5 +662,59 @@ TEST(Tool, ImportReadsSheetsAndGrids) {
     for (int c = 0; c < 128; ++c) {
         const bool copied = c >= 64 && c < 96;
         EXPECT_EQ(ink_box_w(back.font, c) > 0, copied && ink_box_w(tiny.font, c - 32) > 0) << "code " << c;
+    }
+}
+
+// info through a pipe says what it says of the file itself: the bytes that
+// came through, and the cells among them, for a whole font, one cut inside
+// a cell and one that is only a header.
+TEST(Tool, InfoThroughAPipeCountsWhatCameThrough) {
+    TempDir dir;
+    SDL_Font font;
+    SDL_zero(&font);
+    SDL_init_font(&font, 3, 2, 1);
+    const std::string whole = dir.file("whole.mxf");
+    SDL_write_font(&font, whole.c_str());
+    SDL_free_font(&font);
+    const std::vector<unsigned char> bytes = read_bytes(whole);
+    for (size_t length : {bytes.size(), size_t{16 + 4 * 7 + 2}, size_t{16}}) {
+        SCOPED_TRACE(length);
+        const std::string path = dir.file("font.mxf");
+        write_bytes(path, std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)));
+        const auto from_file = tool_output("info " + path);
+        FILE* p = popen(("cat " + path + " | " + MXFONT_TOOL + " info /dev/stdin 2>&1").c_str(), "r");
+        std::string piped;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) piped.append(buffer, n);
+        const int raw = pclose(p);
+        ASSERT_EQ(from_file.first, 0);
+        const std::string cells = std::to_string(std::min<size_t>((length - 16) / 4, 128 * 6));
+        EXPECT_NE(from_file.second.find("file: " + std::to_string(length) + " bytes (header 16, " + cells +
+                                        " of 768 cells present)\n"),
+                  std::string::npos)
+            << from_file.second;
+        const std::string after_path = from_file.second.substr(path.size());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
+        EXPECT_EQ(piped, "/dev/stdin" + after_path);
+    }
+}
+
+// Output that cannot be written (a full disk) fails every command that
+// prints: one line saying so, and status 1.
+TEST(Tool, OutputThatCannotBeWrittenIsAFailure) {
+    TempDir dir;
+    write_text(dir.file("tiny.bdf"), tiny_bdf());
+    ASSERT_EQ(run_tool("convert " + dir.file("tiny.bdf") + " " + dir.file("tiny.mxf"), dir).status, 0);
+    for (const std::string& args : std::vector<std::string>{"help", "--help", "--version", "help convert", "convert --help",
+                                   "info " + dir.file("tiny.mxf"), "info " + dir.file("tiny.mxf") + " --glyph A",
+                                   "info " + dir.file("tiny.bdf"), "faces " + dir.file("tiny.bdf")}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(tool_output(args).first, 0);
+        const std::string err = dir.file("stderr.txt");
+        const int raw = std::system((std::string(MXFONT_TOOL) + " " + args + " >/dev/full 2>" + err).c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+        const auto message = read_bytes(err);
+        EXPECT_EQ(std::string(message.begin(), message.end()),
+                  "mxfont: cannot write the output: No space left on device\n");
     }
 }
