@@ -90,9 +90,9 @@ MXFONT_API void SDL_free_font(SDL_Font* font);
 
 // Releases what the font held, then gives it 128 glyphs of width x height
 // cells, every cell set to `fill`, and `blank` set to 0. Sizes must not be
-// negative. If storage cannot be allocated the font is left empty and
-// std::bad_alloc propagates (a C program, which cannot catch it, ends).
-// A NULL font does nothing.
+// negative. If storage cannot be allocated the font is left empty (no
+// glyphs) and SDL's error says "SDL_init_font: out of memory"; no call of
+// the library lets an exception out to its caller. A NULL font does nothing.
 MXFONT_API void SDL_init_font(SDL_Font* font, int width, int height, int fill);
 
 // Reads every glyph once into the form that drawing uses and keeps it with

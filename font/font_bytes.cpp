@@ -55,7 +55,7 @@ void column_from_le(int32_t* cells, size_t count) {
 }
 
 bool fallback(SDL_Font* font, std::string* why, std::string reason) {
-    SDL_init_font(font, 20, 25, 0);
+    init_glyphs(font, 20, 25, 0);
     *why = std::move(reason);
     return false;
 }

@@ -49,49 +49,58 @@ private:
 // Closes the stream when asked to; false when closing fails.
 bool finish(SDL_RWops* rw, int freesrc) { return freesrc == 0 || SDL_RWclose(rw) == 0; }
 
+// The reading and the writing, which may throw std::bad_alloc; the C
+// entry points below stop it, and close the stream on every path.
+bool read_stream(SDL_Font* font, SDL_RWops* src) {
+    if (font != nullptr) SDL_free_font(font);
+    if (font == nullptr || src == nullptr) {
+        mxfont::report_error(font == nullptr ? "SDL_read_font_RW: no font" : "SDL_read_font_RW: no stream");
+        return false;
+    }
+    StreamSource source(src);
+    std::string why;
+    const bool read = mxfont::read_font_bytes(font, source, &why);
+    if (!read) mxfont::set_error("", why);
+    return read;
+}
+
+bool write_stream(SDL_Font* font, SDL_RWops* dst) {
+    if (font == nullptr || dst == nullptr) {
+        mxfont::report_error(font == nullptr ? "SDL_write_font_RW: no font" : "SDL_write_font_RW: no stream");
+        return false;
+    }
+    if (const std::string why = mxfont::unwritable_reason(font); !why.empty()) {
+        mxfont::set_error("SDL_write_font_RW", why);
+        return false;
+    }
+    StreamSink sink(dst);
+    if (mxfont::write_font_bytes(font, sink)) return true;
+    mxfont::report_error("cannot write the font to the stream");
+    return false;
+}
+
 }  // namespace
 
 bool SDL_read_font_RW(SDL_Font* font, SDL_RWops* src, int freesrc) {
-    if (font != nullptr) SDL_free_font(font);
-    if (font == nullptr || src == nullptr) {
-        mxfont::set_error("SDL_read_font_RW", font == nullptr ? "no font" : "no stream");
-        if (src != nullptr) finish(src, freesrc);
-        return false;
-    }
     bool read = false;
     try {
-        StreamSource source(src);
-        std::string why;
-        read = mxfont::read_font_bytes(font, source, &why);
-        if (!read) mxfont::set_error("", why);
+        read = read_stream(font, src);
     } catch (const std::bad_alloc&) {
-        SDL_free_font(font);
-        mxfont::report_error("out of memory");
+        if (font != nullptr) SDL_free_font(font);
+        mxfont::report_out_of_memory("SDL_read_font_RW");
     }
-    finish(src, freesrc);
+    if (src != nullptr) finish(src, freesrc);
     return read;
 }
 
 bool SDL_write_font_RW(SDL_Font* font, SDL_RWops* dst, int freesrc) {
-    if (font == nullptr || dst == nullptr) {
-        mxfont::set_error("SDL_write_font_RW", font == nullptr ? "no font" : "no stream");
-        if (dst != nullptr) finish(dst, freesrc);
-        return false;
-    }
     bool written = false;
     try {
-        if (const std::string why = mxfont::unwritable_reason(font); !why.empty()) {
-            mxfont::set_error("SDL_write_font_RW", why);
-            finish(dst, freesrc);
-            return false;
-        }
-        StreamSink sink(dst);
-        written = mxfont::write_font_bytes(font, sink);
-        if (!written) mxfont::report_error("cannot write the font to the stream");
+        written = write_stream(font, dst);
     } catch (const std::bad_alloc&) {
-        mxfont::report_error("out of memory");
+        mxfont::report_out_of_memory("SDL_write_font_RW");
     }
-    if (!finish(dst, freesrc) && written) {
+    if (dst != nullptr && !finish(dst, freesrc) && written) {
         mxfont::report_error("cannot close the stream");
         written = false;
     }

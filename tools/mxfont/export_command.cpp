@@ -83,6 +83,7 @@ std::string source_for(const SDL_Font& font, const std::string& name) {
     out += "    if (font == nullptr) {\n        SDL_SetError(\"" + name + ": no font\");\n        return;\n    }\n";
     // Every cell starts blank; SDL_init_font sets blank to 0, so it is set after.
     out += "    SDL_init_font(font, " + std::to_string(w) + ", " + std::to_string(h) + ", " + literal(font.blank) + ");\n";
+    out += "    if (font->glyphs[0] == nullptr) return;  // out of memory: empty, and SDL's error says so\n";
     out += "    font->blank = " + literal(font.blank) + ";\n";
     out += "    for (int c = 0, k = 0; c < 128; ++c)\n"
            "        for (int x = 0; x < " + std::to_string(w) + "; ++x)\n"

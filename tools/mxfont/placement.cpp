@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "font/glyph_storage.h"
+
 namespace mxfont {
 
 namespace {
@@ -51,7 +53,7 @@ bool place_glyphs(const GlyphSet& set, const PlaceOptions& options, CellLayout& 
 }
 
 void fill_font(const GlyphSet& set, const CellLayout& layout, SDL_Font* font) {
-    SDL_init_font(font, layout.cell_w, layout.cell_h, 0);
+    init_glyphs(font, layout.cell_w, layout.cell_h, 0);
     for (size_t i = 0; i < set.glyphs.size(); ++i) {
         const MonoGlyph& g = set.glyphs[i];
         const int dx = layout.ink_column[i] - g.ink_x;
