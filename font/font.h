@@ -149,8 +149,10 @@ MXFONT_API bool SDL_read_font(SDL_Font* font, const char* path);
 
 // Reads the font from a stream, exactly as SDL_read_font reads a file: a
 // stream that ends early is a file that ends early, and one whose read
-// fails (returns -1, or claims more bytes than asked for) is a read that
-// fails. A NULL stream gives false and an empty font. When freesrc is
+// fails (returns -1, or claims more bytes than asked for, or gives 0 while
+// setting SDL's error message or, for SDL 1.2's own file streams, leaving
+// their C file in error) is a read that fails. SDL's error message is
+// cleared before each read of the stream. A NULL stream gives false and an empty font. When freesrc is
 // non-zero the stream is closed (SDL_RWclose) before returning, whatever
 // the outcome.
 MXFONT_API bool SDL_read_font_RW(SDL_Font* font, SDL_RWops* src, int freesrc);
@@ -171,7 +173,9 @@ MXFONT_API void SDL_write_font(SDL_Font* font, const char* path);
 
 // Writes the same bytes as SDL_write_font to a stream. True only when every
 // byte was written (and, with freesrc non-zero, the stream then closed
-// without error). When freesrc is non-zero the stream is closed before
+// without error): SDL 1.2's own file streams are flushed and their C file
+// checked, and a stream that can tell its position must have moved by
+// every byte. When freesrc is non-zero the stream is closed before
 // returning, whatever the outcome. A NULL font or stream gives false, and
 // so does a font of a size outside 0 to 250, of which nothing is written.
 MXFONT_API bool SDL_write_font_RW(SDL_Font* font, SDL_RWops* dst, int freesrc);
