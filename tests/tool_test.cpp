@@ -822,7 +822,9 @@ ToolRun run_tool_limited(const std::string& args, const TempDir& dir, rlim_t lim
     const std::string err_path = dir.file("stderr.txt");
     const pid_t pid = fork();
     if (pid == 0) {
-#if !defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)
+        (void)limit;
+#else
         const rlimit bound{limit, limit};
         setrlimit(RLIMIT_AS, &bound);
 #endif
