@@ -174,8 +174,7 @@ MXFONT_API void SDL_write_font(SDL_Font* font, const char* path);
 // Writes the same bytes as SDL_write_font to a stream. True only when every
 // byte was written (and, with freesrc non-zero, the stream then closed
 // without error): SDL 1.2's own file streams are flushed and their C file
-// checked, and a stream that can tell its position must have moved by
-// every byte. When freesrc is non-zero the stream is closed before
+// checked. When freesrc is non-zero the stream is closed before
 // returning, whatever the outcome. A NULL font or stream gives false, and
 // so does a font of a size outside 0 to 250, of which nothing is written.
 MXFONT_API bool SDL_write_font_RW(SDL_Font* font, SDL_RWops* dst, int freesrc);

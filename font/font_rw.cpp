@@ -89,34 +89,19 @@ private:
 
 class StreamSink : public mxfont::ByteSink {
 public:
-    explicit StreamSink(SDL_RWops* rw)
-        : rw_(rw), file_(stdio_file_of(rw)), start_(static_cast<long>(SDL_RWseek(rw, 0, RW_SEEK_CUR))) {
-#ifndef __EMSCRIPTEN__
-        if (start_ < 0) SDL_ClearError();  // a stream that cannot seek is no failure
-#endif
-    }
+    explicit StreamSink(SDL_RWops* rw) : rw_(rw), file_(stdio_file_of(rw)) {}
     bool write(const void* data, size_t size) override {
         // SDL 1.2 counts in int, SDL 2's headers (Emscripten's) in size_t.
-        if (size != 0 && static_cast<size_t>(SDL_RWwrite(rw_, data, 1, static_cast<int>(size))) != size) return false;
-        written_ += static_cast<long>(size);
-        return true;
+        return size == 0 || static_cast<size_t>(SDL_RWwrite(rw_, data, 1, static_cast<int>(size))) == size;
     }
-    // After the last write: the C file flushed, where it can be reached, and
-    // a stream that can tell its position moved by every byte written.
-    // Empty when nothing is wrong.
-    std::string check() {
-        if (file_ != nullptr && (std::fflush(file_) != 0 || std::ferror(file_)))
-            return "cannot write the font to the stream";
-        if (start_ >= 0 && SDL_RWseek(rw_, 0, RW_SEEK_CUR) != start_ + written_)
-            return "the stream took fewer bytes than it reported";
-        return "";
-    }
+    // After the last write: true unless the stream's C file, where it can be
+    // reached, fails its flush. (A stream's position is no check: a device,
+    // /dev/null among them, stays at 0 whatever it takes.)
+    bool flushed() { return file_ == nullptr || (std::fflush(file_) == 0 && !std::ferror(file_)); }
 
 private:
     SDL_RWops* rw_;
     FILE* file_;
-    long start_;  // the position before the first write; negative when the stream cannot tell
-    long written_ = 0;
 };
 
 // Closes the stream when asked to; false when closing fails.
@@ -151,8 +136,8 @@ bool write_stream(SDL_Font* font, SDL_RWops* dst) {
         mxfont::report_error("cannot write the font to the stream");
         return false;
     }
-    if (const std::string why = sink.check(); !why.empty()) {
-        mxfont::report_error(why.c_str());
+    if (!sink.flushed()) {
+        mxfont::report_error("cannot write the font to the stream");
         return false;
     }
     return true;

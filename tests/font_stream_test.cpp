@@ -376,6 +376,8 @@ TEST(FontStream, WriteErrorsOfSdlsOwnStreamsAreFailures) {
     };
     std::vector<Case> cases = {
         {"SDL_RWFromFile of /dev/full", [] { return SDL_RWFromFile("/dev/full", "wb"); }, 1, false, full_disk},
+        // A device takes everything and stays at position 0.
+        {"SDL_RWFromFile of /dev/null", [] { return SDL_RWFromFile("/dev/null", "wb"); }, 1, true, ""},
         {"SDL_RWFromFile of /dev/full, more than its buffer", [] { return SDL_RWFromFile("/dev/full", "wb"); }, 1,
          false, cut},
         {"SDL_RWFromFP, a full disk at once", to_fp(0, SIZE_MAX), 1, false, full_disk},
