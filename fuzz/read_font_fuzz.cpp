@@ -11,6 +11,7 @@
 #include "font/font.h"
 #include "fuzz_file.h"
 #include "tests/failing_file.h"
+#include "tests/layer_leak.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ void write_to_short_streams(const SDL_Font& font, const uint8_t* data, size_t si
     check(SDL_write_font_RW(&copy, SDL_RWFromMem(memory.data(), static_cast<int>(room)), 1) == (room >= needed));
     FailingFile failing;
     failing.fail_at = room;
+    const LayerLeakGuard guard(on_compatibility_layer() && room < needed);
     check(SDL_write_font_RW(&copy, SDL_RWFromFP(failing.open("w"), 1), 1) == (room >= needed));
 }
 

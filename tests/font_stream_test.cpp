@@ -9,6 +9,7 @@
 #include "font/font.h"
 #include "tests/failing_file.h"
 #include "tests/font_check.h"
+#include "tests/layer_leak.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -262,7 +263,7 @@ TEST(FontStream, SizesTheReaderRefusesAreNeverWritten) {
 namespace {
 
 // SDL 1.2.15 itself, rather than the compatibility layer over SDL2.
-bool classic_sdl() { return SDL_Linked_Version()->patch < 50; }
+bool classic_sdl() { return !on_compatibility_layer(); }
 
 }  // namespace
 
@@ -399,6 +400,7 @@ TEST(FontStream, WriteErrorsOfSdlsOwnStreamsAreFailures) {
                          0, false, full_disk});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const LayerLeakGuard guard(c.error == "cannot close the stream");
         SDL_RWops* rw = c.open();
         ASSERT_NE(rw, nullptr);
         SDL_ClearError();
@@ -414,6 +416,7 @@ TEST(FontStream, WriteErrorsOfSdlsOwnStreamsAreFailures) {
         }
     }
     if (!classic_sdl()) {  // the layer's close is where the full disk shows
+        const LayerLeakGuard guard(true);
         SDL_RWops* rw = SDL_RWFromFile("/dev/full", "wb");
         EXPECT_TRUE(SDL_write_font_RW(&font, rw, 0));
         EXPECT_EQ(SDL_RWclose(rw), -1);
