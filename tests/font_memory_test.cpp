@@ -74,6 +74,9 @@ TEST(FontMemory, NoCallLetsAnExceptionOut) {
     const std::string out_path = dir.file("out.mxf");
     const std::string unwritable = dir.file("no/such/folder/") + std::string(200, 'y');
     std::vector<unsigned char> out(file.size());
+    SDL_FontMetrics metrics, metrics_out;
+    std::memset(&metrics, 0, sizeof metrics);
+    metrics.line_skip = 9;
 
     struct Case {
         const char* name;
@@ -103,6 +106,10 @@ TEST(FontMemory, NoCallLetsAnExceptionOut) {
          false, no_error},
         {"SDL_prepare_font", [](SDL_Font* f) { SDL_prepare_font(f); }, false,
          [](const SDL_Font& f) { return f.prepared != nullptr; }},
+        {"SDL_set_font_metrics", [&](SDL_Font* f) { SDL_set_font_metrics(f, &metrics); }, false,
+         [](const SDL_Font& f) { return f.metrics != nullptr && f.metrics->line_skip == 9; }},
+        {"SDL_get_font_metrics", [&](SDL_Font* f) { SDL_get_font_metrics(f, &metrics_out); }, false,
+         [&](const SDL_Font&) { return metrics_out.line_skip == 4; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
