@@ -2,15 +2,17 @@
 #include <algorithm>
 #include <climits>
 #include <cstdarg>
+#include <new>
 
 #include "draw/arguments.h"
 #include "draw/draw.h"
 #include "draw/format_text.h"
 #include "draw/text_layout.h"
+#include "font/sdl_error.h"
 
 namespace {
 
-SDL_TextSize measure(SDL_Font* font, int x, int y, int w, int h, const char* fmt, va_list args) {
+SDL_TextSize walk_extent(SDL_Font* font, int x, int y, int w, int h, const char* fmt, va_list args) {
     mxfont::TextBuffer buffer;
     mxfont::format_text(buffer, fmt, args);
     mxfont::TextLayout layout(font, w, h);
@@ -23,11 +25,23 @@ SDL_TextSize measure(SDL_Font* font, int x, int y, int w, int h, const char* fmt
     return SDL_TextSize{size(right - x), size(bottom - y)};
 }
 
+// Out of memory (for the rectangles of scaled glyphs) measures 0 x 0 and
+// says so in SDL's error; no exception reaches a C caller.
+SDL_TextSize measure(const char* caller, SDL_Font* font, int x, int y, int w, int h, const char* fmt,
+                     va_list args) {
+    try {
+        return walk_extent(font, x, y, w, h, fmt, args);
+    } catch (const std::bad_alloc&) {
+        mxfont::report_out_of_memory(caller);
+        return SDL_TextSize{0, 0};
+    }
+}
+
 }  // namespace
 
 SDL_TextSize SDL_MeasureTextV(SDL_Font* font, int x, int y, const char* fmt, va_list args) {
     if (!mxfont::usable_arguments("SDL_MeasureText", font, fmt)) return SDL_TextSize{0, 0};
-    return measure(font, x, y, font->width, font->height, fmt, args);
+    return measure("SDL_MeasureText", font, x, y, font->width, font->height, fmt, args);
 }
 
 SDL_TextSize SDL_MeasureText(SDL_Font* font, int x, int y, const char* fmt, ...) {
@@ -40,7 +54,7 @@ SDL_TextSize SDL_MeasureText(SDL_Font* font, int x, int y, const char* fmt, ...)
 
 SDL_TextSize SDL_MeasureTextSizedV(SDL_Font* font, int x, int y, int w, int h, const char* fmt, va_list args) {
     if (!mxfont::usable_arguments("SDL_MeasureTextSized", font, fmt)) return SDL_TextSize{0, 0};
-    return measure(font, x, y, w, h, fmt, args);
+    return measure("SDL_MeasureTextSized", font, x, y, w, h, fmt, args);
 }
 
 SDL_TextSize SDL_MeasureTextSized(SDL_Font* font, int x, int y, int w, int h, const char* fmt, ...) {

@@ -13,6 +13,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "draw/arguments.h"
 #include "draw/cell_runs.h"
@@ -22,6 +23,7 @@
 #include "draw/simd_level.h"
 #include "draw/surface_access.h"
 #include "draw/text_layout.h"
+#include "font/sdl_error.h"
 
 namespace {
 
@@ -178,12 +180,24 @@ void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint
     layout.walk(buffer.text, x, y, PixelWriter(surface, color));
 }
 
+// A print that runs out of memory part way (for the offsets of a new
+// layout, or the rectangles of scaled glyphs) stops there: what it drew
+// stays, and SDL's error says so. No exception reaches a C caller.
+void draw_or_report(const char* caller, SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h,
+                    Uint32 color, const char* fmt, va_list args) {
+    try {
+        draw(surface, font, x, y, w, h, color, fmt, args);
+    } catch (const std::bad_alloc&) {
+        mxfont::report_out_of_memory(caller);
+    }
+}
+
 }  // namespace
 
 void SDL_PrintTextV(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* fmt,
                     va_list args) {
     if (mxfont::usable_arguments("SDL_PrintText", surface, font, fmt))
-        draw(surface, font, x, y, font->width, font->height, color, fmt, args);
+        draw_or_report("SDL_PrintText", surface, font, x, y, font->width, font->height, color, fmt, args);
 }
 
 void SDL_PrintText(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* fmt, ...) {
@@ -196,7 +210,7 @@ void SDL_PrintText(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 co
 void SDL_PrintTextSizedV(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
                          const char* fmt, va_list args) {
     if (mxfont::usable_arguments("SDL_PrintTextSized", surface, font, fmt))
-        draw(surface, font, x, y, w, h, color, fmt, args);
+        draw_or_report("SDL_PrintTextSized", surface, font, x, y, w, h, color, fmt, args);
 }
 
 void SDL_PrintTextSized(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,

@@ -5,7 +5,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -809,4 +811,228 @@ TEST(Tool, InfoShowsTheMetrics) {
     EXPECT_NE(out.find("\nmetrics: none (metrics block refused: section 'MTRC' checksum does not match)\n"),
               std::string::npos)
         << out;
+}
+
+// info through a pipe says what it says of the file itself: the bytes that
+// came through, and the cells among them, for a whole font, one cut inside
+// a cell and one that is only a header.
+TEST(Tool, InfoThroughAPipeCountsWhatCameThrough) {
+    TempDir dir;
+    SDL_Font font;
+    SDL_zero(&font);
+    SDL_init_font(&font, 3, 2, 1);
+    const std::string whole = dir.file("whole.mxf");
+    SDL_write_font(&font, whole.c_str());
+    SDL_free_font(&font);
+    const std::vector<unsigned char> bytes = read_bytes(whole);
+    for (size_t length : {bytes.size(), size_t{16 + 4 * 7 + 2}, size_t{16}}) {
+        SCOPED_TRACE(length);
+        const std::string path = dir.file("font.mxf");
+        write_bytes(path, std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)));
+        const auto from_file = tool_output("info " + path);
+        FILE* p = popen(("cat " + path + " | " + MXFONT_TOOL + " info /dev/stdin 2>&1").c_str(), "r");
+        std::string piped;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) piped.append(buffer, n);
+        const int raw = pclose(p);
+        ASSERT_EQ(from_file.first, 0);
+        const std::string cells = std::to_string(std::min<size_t>((length - 16) / 4, 128 * 6));
+        EXPECT_NE(from_file.second.find("file: " + std::to_string(length) + " bytes (header 16, " + cells +
+                                        " of 768 cells present)\n"),
+                  std::string::npos)
+            << from_file.second;
+        const std::string after_path = from_file.second.substr(path.size());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
+        EXPECT_EQ(piped, "/dev/stdin" + after_path);
+    }
+}
+
+// Output that cannot be written (a full disk) fails every command that
+// prints: one line saying so, and status 1.
+TEST(Tool, OutputThatCannotBeWrittenIsAFailure) {
+    TempDir dir;
+    write_text(dir.file("tiny.bdf"), tiny_bdf());
+    ASSERT_EQ(run_tool("convert " + dir.file("tiny.bdf") + " " + dir.file("tiny.mxf"), dir).status, 0);
+    for (const std::string& args : std::vector<std::string>{"help", "--help", "--version", "help convert", "convert --help",
+                                   "info " + dir.file("tiny.mxf"), "info " + dir.file("tiny.mxf") + " --glyph A",
+                                   "info " + dir.file("tiny.bdf"), "faces " + dir.file("tiny.bdf")}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(tool_output(args).first, 0);
+        const std::string err = dir.file("stderr.txt");
+        const int raw = std::system((std::string(MXFONT_TOOL) + " " + args + " >/dev/full 2>" + err).c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+        const auto message = read_bytes(err);
+        EXPECT_EQ(std::string(message.begin(), message.end()),
+                  "mxfont: cannot write the output: No space left on device\n");
+    }
+}
+
+namespace {
+
+void put16(std::vector<unsigned char>& out, int v) {
+    out.push_back(static_cast<unsigned char>(v >> 8)), out.push_back(static_cast<unsigned char>(v));
+}
+void put32(std::vector<unsigned char>& out, uint32_t v) { put16(out, static_cast<int>(v >> 16)), put16(out, static_cast<int>(v & 0xFFFF)); }
+
+// A TrueType font of a few hundred bytes whose codes 33 to 126 all draw
+// one square of `side` units, `units_per_em` to the em: at N px the
+// square is side * N / units_per_em pixels a side. Space has no glyph.
+std::vector<unsigned char> square_font(int units_per_em, int side) {
+    struct Table {
+        const char* tag;
+        std::vector<unsigned char> data;
+    };
+    const int glyphs = 2;  // .notdef (empty) and the square
+    std::vector<Table> tables;
+    {  // cmap: one format 4 subtable (Unicode BMP), 33..126 -> glyph 1
+        std::vector<unsigned char> sub;
+        const int segments = 2;
+        put16(sub, 4), put16(sub, 0), put16(sub, 0);  // format, length (set below), language
+        put16(sub, segments * 2), put16(sub, 4), put16(sub, 1), put16(sub, 0);
+        put16(sub, 126), put16(sub, 0xFFFF);  // end codes
+        put16(sub, 0);                        // reserved
+        put16(sub, 33), put16(sub, 0xFFFF);   // start codes
+        put16(sub, 0), put16(sub, 1);         // deltas
+        put16(sub, 4), put16(sub, 0);         // range offsets: the first into the glyph ids below
+        for (int c = 33; c <= 126; ++c) put16(sub, 1);
+        sub[2] = static_cast<unsigned char>(sub.size() >> 8), sub[3] = static_cast<unsigned char>(sub.size());
+        std::vector<unsigned char> cmap;
+        put16(cmap, 0), put16(cmap, 1), put16(cmap, 3), put16(cmap, 1), put32(cmap, 12);
+        cmap.insert(cmap.end(), sub.begin(), sub.end());
+        tables.push_back({"cmap", cmap});
+    }
+    std::vector<unsigned char> glyf;
+    {  // the square: one contour of four points on the curve
+        put16(glyf, 1), put16(glyf, 0), put16(glyf, 0), put16(glyf, side), put16(glyf, side);
+        put16(glyf, 3), put16(glyf, 0);  // last point, no instructions
+        for (int i = 0; i < 4; ++i) glyf.push_back(0x01);
+        for (int dx : {0, side, 0, -side}) put16(glyf, dx);
+        for (int dy : {0, 0, side, 0}) put16(glyf, dy);
+        if (glyf.size() % 2) glyf.push_back(0);
+        tables.push_back({"glyf", glyf});
+    }
+    {
+        std::vector<unsigned char> head;
+        put32(head, 0x00010000), put32(head, 0x00010000), put32(head, 0), put32(head, 0x5F0F3CF5);
+        put16(head, 0x000B), put16(head, units_per_em);
+        for (int i = 0; i < 4; ++i) put32(head, 0);  // created, modified
+        put16(head, 0), put16(head, 0), put16(head, side), put16(head, side);
+        put16(head, 0), put16(head, 8), put16(head, 2), put16(head, 0), put16(head, 0);
+        tables.push_back({"head", head});
+    }
+    {
+        std::vector<unsigned char> hhea;
+        put32(hhea, 0x00010000), put16(hhea, side), put16(hhea, 0), put16(hhea, 0), put16(hhea, side);
+        put16(hhea, 0), put16(hhea, 0), put16(hhea, side), put16(hhea, 1), put16(hhea, 0), put16(hhea, 0);
+        for (int i = 0; i < 4; ++i) put16(hhea, 0);
+        put16(hhea, 0), put16(hhea, glyphs);
+        tables.push_back({"hhea", hhea});
+    }
+    {
+        std::vector<unsigned char> hmtx;
+        put16(hmtx, 0), put16(hmtx, 0), put16(hmtx, side), put16(hmtx, 0);
+        tables.push_back({"hmtx", hmtx});
+    }
+    {
+        std::vector<unsigned char> loca;
+        put16(loca, 0), put16(loca, 0), put16(loca, static_cast<int>(glyf.size() / 2));
+        tables.push_back({"loca", loca});
+    }
+    {
+        std::vector<unsigned char> maxp;
+        put32(maxp, 0x00010000), put16(maxp, glyphs), put16(maxp, 4), put16(maxp, 1);
+        put16(maxp, 0), put16(maxp, 0), put16(maxp, 2);
+        for (int i = 0; i < 8; ++i) put16(maxp, 0);
+        tables.push_back({"maxp", maxp});
+    }
+    std::vector<unsigned char> font;
+    put32(font, 0x00010000), put16(font, static_cast<int>(tables.size())), put16(font, 64), put16(font, 2),
+        put16(font, static_cast<int>(tables.size()) * 16 - 64);
+    uint32_t offset = 12 + 16 * static_cast<uint32_t>(tables.size());
+    for (const Table& t : tables) {
+        font.insert(font.end(), t.tag, t.tag + 4);
+        put32(font, 0), put32(font, offset), put32(font, static_cast<uint32_t>(t.data.size()));
+        offset += static_cast<uint32_t>((t.data.size() + 3) / 4 * 4);
+    }
+    for (const Table& t : tables) {
+        font.insert(font.end(), t.data.begin(), t.data.end());
+        while (font.size() % 4) font.push_back(0);
+    }
+    return font;
+}
+
+// The tool's exit status and standard error, run with at most `limit`
+// bytes of address space (not under the sanitizers, whose shadow memory
+// needs far more).
+ToolRun run_tool_limited(const std::string& args, const TempDir& dir, rlim_t limit) {
+    const std::string err_path = dir.file("stderr.txt");
+    const pid_t pid = fork();
+    if (pid == 0) {
+#if defined(__SANITIZE_ADDRESS__)
+        (void)limit;
+#else
+        const rlimit bound{limit, limit};
+        setrlimit(RLIMIT_AS, &bound);
+#endif
+        execl("/bin/sh", "sh", "-c", (std::string(MXFONT_TOOL) + " " + args + " >/dev/null 2>" + err_path).c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    auto bytes = read_bytes(err_path);
+    std::filesystem::remove(err_path);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(bytes.begin(), bytes.end())};
+}
+
+}  // namespace
+
+// A small font whose glyphs have huge outlines: each glyph is measured
+// before it is rendered, and one over 2048 pixels in a side is refused by
+// name, so that memory stays within bounds (here 1 GB of address space)
+// at every size and cell; a glyph at the limit is rendered, and what
+// clipping leaves of it in a cell is kept.
+TEST(Convert, HugeOutlinesAreRefusedBeforeTheyAreRendered) {
+    TempDir dir;
+    // 30000 units at 16 to the em: 30000 px at the default 16 px.
+    write_bytes(dir.file("huge.ttf"), square_font(16, 30000));
+    // Four em: 2048 px at 512 px, 2052 at 513.
+    write_bytes(dir.file("edge.ttf"), square_font(2048, 8192));
+    ASSERT_LT(read_bytes(dir.file("huge.ttf")).size(), 1000u);
+    const std::string huge = dir.file("huge.ttf"), edge = dir.file("edge.ttf"), out = dir.file("out.mxf");
+    struct Case {
+        std::string args;
+        int status;
+        std::string message;  // empty: converted
+    };
+    const std::vector<Case> cases = {
+        {"convert " + huge + " " + out, 1,
+         "at 16 px glyph '!' (code 33) would be 30000x30000 pixels, more than 2048 in a side; choose a smaller --size"},
+        {"convert " + huge + " " + out + " --size 1000 --cell 250x250 --clip", 1,
+         "at 1000 px glyph '!' (code 33) would be 1875000x1875000 pixels, more than 2048 in a side; "
+         "choose a smaller --size"},
+        {"convert " + huge + " " + out + " --cell 250x250", 1,
+         "no size of the font fits a cell of 250x250: at its smallest, 1 px, glyph '!' (code 33) is 1875 columns "
+         "wide and needs a cell of 1877 columns, not 250"},
+        {"convert " + edge + " " + out + " --size 513 --cell 40x40 --clip", 1,
+         "at 513 px glyph '!' (code 33) would be 2052x2052 pixels, more than 2048 in a side; choose a smaller --size"},
+        {"convert " + edge + " " + out + " --size 512", 1,
+         "at 512 px the glyphs need a cell of 2050x2048, larger than 250x250; choose a smaller --size"},
+        {"convert " + edge + " " + out + " --size 512 --cell 40x40 --clip", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::filesystem::remove(out);
+        const ToolRun r = run_tool_limited(c.args, dir, rlim_t{1} << 30);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.message.empty() ? "mxfont: the font has no glyph for code 32 ' '; it is blank\n"
+                                           : "mxfont: " + c.message + "\n");
+        if (c.message.empty()) {  // the square fills the cell but for the two blank columns
+            FontHolder f;
+            ASSERT_TRUE(SDL_read_font(&f.font, out.c_str())) << SDL_GetError();
+            ASSERT_EQ(f.font.width, 40);
+            for (int x = 0; x < 40; ++x)
+                for (int y = 0; y < 40; ++y) ASSERT_EQ(f.font.glyphs['A'][x][y], x >= 2 ? 1 : 0) << x << ", " << y;
+        }
+    }
 }

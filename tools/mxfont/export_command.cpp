@@ -137,6 +137,8 @@ std::string source_for(const SDL_Font& font, const std::string& name, const Lang
            ": no font\");\n        return;\n    }\n";
     // Every cell starts blank; SDL_init_font sets blank to 0, so it is set after.
     out += "    SDL_init_font(font, " + std::to_string(w) + ", " + std::to_string(h) + ", " + literal(font.blank) + ");\n";
+    out += std::string("    if (font->glyphs[0] == ") + (c ? "NULL" : "nullptr") +
+           ") return;  // out of memory: empty, and SDL's error says so\n";
     out += "    font->blank = " + literal(font.blank) + ";\n";
     out += "    for (int c = 0, k = 0; c < 128; ++c)\n"
            "        for (int x = 0; x < " + std::to_string(w) + "; ++x)\n"
@@ -147,8 +149,9 @@ std::string source_for(const SDL_Font& font, const std::string& name, const Lang
     } else {
         out += "                font->glyphs[c][x][y] = kCells[k];\n";
     }
-    // Out of memory leaves the font without them, SDL_GetError saying so.
-    if (font.metrics != nullptr) out += "    SDL_set_font_metrics(font, &kMetrics);\n";
+    // Out of memory leaves the font empty, as for the glyphs, SDL_GetError
+    // saying so.
+    if (font.metrics != nullptr) out += "    if (!SDL_set_font_metrics(font, &kMetrics)) SDL_free_font(font);\n";
     out += "}\n";
     return out;
 }

@@ -5,6 +5,8 @@
 
 #include "font/font_block.h"
 
+#include "font/glyph_storage.h"
+
 namespace mxfont {
 
 namespace {
@@ -54,17 +56,17 @@ bool place_glyphs(const GlyphSet& set, const PlaceOptions& options, CellLayout& 
 }
 
 void fill_font(const GlyphSet& set, const CellLayout& layout, SDL_Font* font) {
-    SDL_init_font(font, layout.cell_w, layout.cell_h, 0);
+    init_glyphs(font, layout.cell_w, layout.cell_h, 0);
     for (size_t i = 0; i < set.glyphs.size(); ++i) {
         const MonoGlyph& g = set.glyphs[i];
         const int dx = layout.ink_column[i] - g.ink_x;
         const int dy = layout.above - g.top;
-        for (int y = g.ink_y; y < g.ink_y + g.ink_h; ++y)
-            for (int x = g.ink_x; x < g.ink_x + g.ink_w; ++x) {
-                const int cx = x + dx, cy = y + dy;
-                if (g.drawn(x, y) && cx >= 0 && cy >= 0 && cx < layout.cell_w && cy < layout.cell_h)
-                    font->glyphs[g.code][cx][cy] = 1;
-            }
+        // Only the part of the ink box that lands in the cell is visited.
+        const int y_end = std::min(g.ink_y + g.ink_h, layout.cell_h - dy);
+        const int x_end = std::min(g.ink_x + g.ink_w, layout.cell_w - dx);
+        for (int y = std::max(g.ink_y, -dy); y < y_end; ++y)
+            for (int x = std::max(g.ink_x, -dx); x < x_end; ++x)
+                if (g.drawn(x, y)) font->glyphs[g.code][x + dx][y + dy] = 1;
     }
 }
 
