@@ -362,9 +362,16 @@ def ink_boxes(tool, font):
     """Each inked glyph's box (x, y, w, h) as `mxfont info` lists it."""
     lines = tool.run("info", font, check=True).stdout.splitlines()
     boxes = {}
-    for line in lines[lines.index(next(l for l in lines if l.startswith("code"))) + 1:]:
+    header = next(l for l in lines if l.startswith("code"))
+    with_metrics = header.endswith("advance  left")
+    for line in lines[lines.index(header) + 1:]:
         fields = line.split()
-        boxes[int(fields[0])] = tuple(int(v) for v in fields[-4:])
+        # With metrics, each line ends in the glyph's advance and left, and a
+        # glyph without ink ("-") is listed for its advance.
+        ink = fields[-6:-2] if with_metrics else fields[-4:]
+        if "-" in ink:
+            continue
+        boxes[int(fields[0])] = tuple(int(v) for v in ink)
     return boxes
 
 
