@@ -84,35 +84,39 @@ struct DirectWriter {
     // (faster than the AVX-512 row stores at 16, 24 and 32 bits, within 3%
     // at 8), copying runs of `pattern`: the pixel's bytes 8 times, as
     // store() lays them.
+    const bool prepared_rows;
     mxfont::OffsetsInUse in_use;
     Uint8 pattern[8 * Bpp];
 
-    DirectWriter(SDL_Surface* s, Uint32 p, const SDL_PreparedFont* prepared_rows)
+    DirectWriter(SDL_Surface* s, Uint32 p, const SDL_PreparedFont* prepared)
         : pixels(static_cast<Uint8*>(s->pixels)),
           pitch(s->pitch),
           box(clip_box(s)),
-          pixel(p) {
-        if (prepared_rows == nullptr) return;
-        in_use = mxfont::pixel_offsets(*prepared_rows, pitch, Bpp);
-        for (int i = 0; i < 8; ++i) store<Bpp>(pattern + i * Bpp, pixel);
+          pixel(p),
+          prepared_rows(prepared != nullptr),
+          in_use(prepared != nullptr ? mxfont::pixel_offsets(*prepared, pitch, Bpp) : mxfont::OffsetsInUse()) {
+        if (prepared_rows)
+            for (int i = 0; i < 8; ++i) store<Bpp>(pattern + i * Bpp, pixel);
     }
 
     // The offsets' stores of kind K (1 << K pixels each) for glyph `code`.
     template <int K>
     void runs(Uint8* origin, unsigned code) const {
         const mxfont::PixelOffsets& offsets = *in_use.offsets;
-        const int32_t* at = offsets.at[K].data();
+        const int32_t* at = offsets.at.data();
         for (uint32_t i = offsets.first[K][code], end = offsets.first[K][code + 1]; i < end; ++i)
             std::memcpy(origin + at[i], pattern, (1 << K) * Bpp);
     }
 
+    void pixel_by_pixel(const PlacedGlyph& g) const {
+        mxfont::for_each_visible_pixel(g, box, [&](int32_t x, int32_t y) {
+            store<Bpp>(pixels + y * pitch + x * Bpp, pixel);
+        });
+    }
+
     void operator()(const PlacedGlyph& g) const {
-        if (g.x < box.x0 || g.y < box.y0 || g.x + g.right >= box.x1 || g.y + g.bottom >= box.y1) {
-            mxfont::for_each_visible_pixel(g, box, [&](int32_t x, int32_t y) {
-                store<Bpp>(pixels + y * pitch + x * Bpp, pixel);
-            });
-            return;
-        }
+        if (g.x < box.x0 || g.y < box.y0 || g.x + g.right >= box.x1 || g.y + g.bottom >= box.y1)
+            return pixel_by_pixel(g);
         // Wholly inside the clip rectangle: no bounds tests per pixel.
         Uint8* origin = pixels + g.y * pitch + g.x * Bpp;
         if (g.form == InkForm::rows) {
@@ -123,6 +127,7 @@ struct DirectWriter {
                 runs<3>(origin, g.code), runs<2>(origin, g.code), runs<1>(origin, g.code), runs<0>(origin, g.code);
                 return;
             }
+            if (prepared_rows) return pixel_by_pixel(g);  // there was no memory for its offsets
 #if defined(__x86_64__) || defined(__i386__)
             return mxfont::store_rows<Bpp>(origin, pitch, g.rows, g.top, g.bottom, g.right, pixel);
 #endif

@@ -13,9 +13,6 @@ namespace mxfont {
 // std::bad_alloc propagates.
 void allocate_glyphs(SDL_Font* font, int width, int height);
 
-// Releases a font's prepared form (draw/prepared_font.cpp); null is fine.
-void release_prepared(SDL_PreparedFont* prepared);
-
 }  // namespace mxfont
 
 #endif
