@@ -1,5 +1,5 @@
 // What a prepared font's prints allocate: nothing once the font is
-// prepared and the surface layout seen, and the offsets of layouts no
+// prepared and the surface layout seen, scaled or not, and the offsets of layouts no
 // longer printed on are given back. Counted through the tests' operator new.
 #include <gtest/gtest.h>
 
@@ -32,6 +32,8 @@ void print_on(SDL_Surface* s, SDL_Font* font) {
     SDL_PrintText(s, font, 1, 15, 5, "%s", "Lives: 3\nAmmo: 17");
     SDL_PrintText(s, font, 1, 40, 5, "%s %4d", "Wave", 12);
     SDL_PrintText(s, font, -3, -4, 5, "clipped");  // partly off the surface
+    SDL_PrintTextSized(s, font, 1, 30, 16, 26, 5, "%s", "x2");
+    SDL_PrintTextSized(s, font, 50, 10, 32, 52, 5, "Go");
 }
 
 }  // namespace
