@@ -79,3 +79,27 @@ TEST(PrintMemory, LayoutsNoLongerPrintedOnGiveTheirOffsetsBack) {
     }
     EXPECT_EQ(counted_new::live, at_start);
 }
+
+// The first print on a layout when no memory is left for its offsets: the
+// same pixels, stored one by one, and no exception.
+TEST(PrintMemory, APrintWithoutMemoryForItsOffsetsDrawsThePixelsAllTheSame) {
+    PreparedBuiltin prepared;
+    SDL_Font plain;
+    SDL_zero(&plain);
+    SDL_init_builtin_font(&plain);
+    for (int bits : {8, 16, 24, 32}) {
+        SCOPED_TRACE(bits);
+        SurfacePtr want = make_surface(bits, 90, 20), got = make_surface(bits, 90, 20);
+        SDL_PrintText(want.get(), &plain, 2, 3, 5, "%s", "No memory");
+        counted_new::allocations_left = 0;
+        counted_new::refused = false;
+        EXPECT_NO_THROW(SDL_PrintText(got.get(), &prepared.font, 2, 3, 5, "%s", "No memory"));
+        counted_new::allocations_left = -1;
+        EXPECT_TRUE(counted_new::refused);
+        Picture expected(90, 20);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 90; ++x) expected.set(x, y, pixel_at(want.get(), x, y));
+        EXPECT_TRUE(SurfaceMatches(got.get(), expected));
+    }
+    SDL_free_font(&plain);
+}
