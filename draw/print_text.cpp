@@ -122,14 +122,21 @@ struct DirectWriter {
     // The offsets' stores of kind K (1 << K pixels each) for glyph `code`.
     template <int K>
     void runs(Uint8* origin, unsigned code) const {
+        constexpr int kBytes = (1 << K) * Bpp;
         const int32_t* at = offsets->at.data();
-        // The copy's bytes are held apart from the writer, which the stores
-        // might overwrite as far as the compiler knows, so that they stay in
-        // registers instead of being loaded again after every store.
-        Uint8 bytes[(1 << K) * Bpp];
-        std::memcpy(bytes, pattern, sizeof bytes);
-        for (uint32_t i = offsets->first[K][code], end = offsets->first[K][code + 1]; i < end; ++i)
-            std::memcpy(origin + at[i], bytes, sizeof bytes);
+        const uint32_t first = offsets->first[K][code], end = offsets->first[K][code + 1];
+        if constexpr ((kBytes & (kBytes - 1)) == 0) {
+            // Copies of 1 to 32 bytes: held apart from the writer, which the
+            // stores might overwrite as far as the compiler knows, so that
+            // they stay in registers instead of being loaded again after
+            // every store. (Copies of 3, 6, 12 and 24 bytes built from
+            // registers printed the 24-bit message 12% slower.)
+            Uint8 bytes[kBytes];
+            std::memcpy(bytes, pattern, sizeof bytes);
+            for (uint32_t i = first; i < end; ++i) std::memcpy(origin + at[i], bytes, sizeof bytes);
+        } else {
+            for (uint32_t i = first; i < end; ++i) std::memcpy(origin + at[i], pattern, kBytes);
+        }
     }
 
     // The lambda and the call get copies, not the writer: once the
