@@ -72,6 +72,10 @@ inline void fill(Uint8* p, ptrdiff_t pitch, int32_t w, int32_t h, const Uint8* p
         for (; p != end; p += pitch) row(p);
     };
     if (w == 1) return rows([&](Uint8* r) { std::memcpy(r, pattern, Bpp); });
+    // Widths of one copy: 2, 4 and 8 (text scaled 2, 4 or 8 times).
+    if (w == 2) return rows([&](Uint8* r) { std::memcpy(r, pattern, 2 * Bpp); });
+    if (w == 4) return rows([&](Uint8* r) { std::memcpy(r, pattern, 4 * Bpp); });
+    if (w == 8) return rows([&](Uint8* r) { std::memcpy(r, pattern, 8 * Bpp); });
     if (w < 4) {
         const ptrdiff_t last = (w - 2) * Bpp;
         return rows([&](Uint8* r) { std::memcpy(r, pattern, 2 * Bpp), std::memcpy(r + last, pattern, 2 * Bpp); });
