@@ -105,8 +105,10 @@ MXFONT_API void SDL_init_font(SDL_Font* font, int width, int height, int fill);
 // a NULL font does nothing. For glyphs of up to 32 x 64 cells, the first
 // print on a surface of a new pitch and pixel size also keeps the glyphs'
 // pixels as offsets for that layout (about 10 KB for the demo's font), for
-// up to four layouts; a print on a fifth makes its own offsets every time.
-// Printing one prepared font from several threads at once is safe.
+// the 16 layouts printed on most lately within 1 MB: a layout not printed
+// on lately gives its offsets up to a new one, and prints on a layout whose
+// offsets are kept allocate nothing. Printing one prepared font from
+// several threads at once is safe.
 MXFONT_API void SDL_prepare_font(SDL_Font* font);
 
 // Gives the font the built-in one: 8 x 13 cells of the public-domain

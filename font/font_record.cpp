@@ -4,6 +4,7 @@
 
 #include "font/font.h"
 #include "font/glyph_storage.h"
+#include "font/prepared_form.h"
 #include "font/sdl_error.h"
 
 void SDL_free_font(SDL_Font* font) {

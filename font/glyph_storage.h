@@ -17,9 +17,6 @@ void allocate_glyphs(SDL_Font* font, int width, int height);
 // failure the font is empty and std::bad_alloc propagates.
 void init_glyphs(SDL_Font* font, int width, int height, int fill);
 
-// Releases a font's prepared form (draw/prepared_font.cpp); null is fine.
-void release_prepared(SDL_PreparedFont* prepared);
-
 }  // namespace mxfont
 
 #endif
