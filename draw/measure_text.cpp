@@ -12,12 +12,10 @@
 
 namespace {
 
-SDL_TextSize walk_extent(SDL_Font* font, int x, int y, int w, int h, const char* fmt, va_list args) {
-    mxfont::TextBuffer buffer;
-    mxfont::format_text(buffer, fmt, args);
+SDL_TextSize walk_extent(SDL_Font* font, int x, int y, int w, int h, const char* text) {
     mxfont::TextLayout layout(font, w, h);
     int64_t right = x, bottom = y;  // one past the last drawn pixel
-    layout.walk(buffer.text, x, y, [&](const mxfont::PlacedGlyph& g) {
+    layout.walk(text, x, y, [&](const mxfont::PlacedGlyph& g) {
         right = std::max(right, g.x + g.right + 1);
         bottom = std::max(bottom, g.y + g.bottom + 1);
     });
@@ -27,21 +25,33 @@ SDL_TextSize walk_extent(SDL_Font* font, int x, int y, int w, int h, const char*
 
 // Out of memory (for the rectangles of scaled glyphs) measures 0 x 0 and
 // says so in SDL's error; no exception reaches a C caller.
-SDL_TextSize measure(const char* caller, SDL_Font* font, int x, int y, int w, int h, const char* fmt,
-                     va_list args) {
+SDL_TextSize measure(const char* caller, SDL_Font* font, int x, int y, int w, int h, const char* text) {
     try {
-        return walk_extent(font, x, y, w, h, fmt, args);
+        return walk_extent(font, x, y, w, h, text);
     } catch (const std::bad_alloc&) {
         mxfont::report_out_of_memory(caller);
         return SDL_TextSize{0, 0};
     }
 }
 
+SDL_TextSize measure_formatted(const char* caller, SDL_Font* font, int x, int y, int w, int h, const char* fmt,
+                               va_list args) {
+    mxfont::TextBuffer buffer;
+    mxfont::format_text(buffer, fmt, args);
+    return measure(caller, font, x, y, w, h, buffer.text);
+}
+
+SDL_TextSize measure_plain(const char* caller, SDL_Font* font, int x, int y, int w, int h, const char* text) {
+    mxfont::TextBuffer buffer;
+    mxfont::copy_text(buffer, text);
+    return measure(caller, font, x, y, w, h, buffer.text);
+}
+
 }  // namespace
 
 SDL_TextSize SDL_MeasureTextV(SDL_Font* font, int x, int y, const char* fmt, va_list args) {
     if (!mxfont::usable_arguments("SDL_MeasureText", font, fmt)) return SDL_TextSize{0, 0};
-    return measure("SDL_MeasureText", font, x, y, font->width, font->height, fmt, args);
+    return measure_formatted("SDL_MeasureText", font, x, y, font->width, font->height, fmt, args);
 }
 
 SDL_TextSize SDL_MeasureText(SDL_Font* font, int x, int y, const char* fmt, ...) {
@@ -54,7 +64,7 @@ SDL_TextSize SDL_MeasureText(SDL_Font* font, int x, int y, const char* fmt, ...)
 
 SDL_TextSize SDL_MeasureTextSizedV(SDL_Font* font, int x, int y, int w, int h, const char* fmt, va_list args) {
     if (!mxfont::usable_arguments("SDL_MeasureTextSized", font, fmt)) return SDL_TextSize{0, 0};
-    return measure("SDL_MeasureTextSized", font, x, y, w, h, fmt, args);
+    return measure_formatted("SDL_MeasureTextSized", font, x, y, w, h, fmt, args);
 }
 
 SDL_TextSize SDL_MeasureTextSized(SDL_Font* font, int x, int y, int w, int h, const char* fmt, ...) {
@@ -63,4 +73,14 @@ SDL_TextSize SDL_MeasureTextSized(SDL_Font* font, int x, int y, int w, int h, co
     const SDL_TextSize size = SDL_MeasureTextSizedV(font, x, y, w, h, fmt, args);
     va_end(args);
     return size;
+}
+
+SDL_TextSize SDL_MeasureString(SDL_Font* font, int x, int y, const char* text) {
+    if (!mxfont::usable_arguments("SDL_MeasureString", font, text, "text")) return SDL_TextSize{0, 0};
+    return measure_plain("SDL_MeasureString", font, x, y, font->width, font->height, text);
+}
+
+SDL_TextSize SDL_MeasureStringSized(SDL_Font* font, int x, int y, int w, int h, const char* text) {
+    if (!mxfont::usable_arguments("SDL_MeasureStringSized", font, text, "text")) return SDL_TextSize{0, 0};
+    return measure_plain("SDL_MeasureStringSized", font, x, y, w, h, text);
 }

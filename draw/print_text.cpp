@@ -1,4 +1,5 @@
-// Printing: the layout walk's glyphs turned into stored pixels.
+// Printing: the layout walks' glyphs turned into stored pixels, for the
+// layout of SDL_PrintText and for the layout by the face's metrics alike.
 //
 // Only pixels inside the surface's clip rectangle are stored. Surfaces that
 // can be written directly (no lock needed, 1 to 4 bytes per pixel) are
@@ -19,6 +20,7 @@
 #include "draw/cell_runs.h"
 #include "draw/draw.h"
 #include "draw/format_text.h"
+#include "draw/metric_layout.h"
 #include "draw/row_stores.h"
 #include "draw/simd_level.h"
 #include "draw/surface_access.h"
@@ -125,6 +127,9 @@ struct DirectWriter {
         for (int i = 0; i < 8; ++i) store<Bpp>(pattern + i * Bpp, pixel);
     }
 
+    // One pixel of value v at (x, y), which lies inside the clip rectangle.
+    void plot(int32_t x, int32_t y, Uint32 v) const { store<Bpp>(pixels + y * pitch + x * Bpp, v); }
+
     // The offsets' stores of kind K (1 << K pixels each) for glyph `code`.
     template <int K>
     void runs(Uint8* origin, unsigned code) const {
@@ -200,49 +205,118 @@ struct PixelWriter {
 
     PixelWriter(SDL_Surface* s, Uint32 p) : surface(s), pixel(p), box(clip_box(s)) {}
 
+    void plot(int32_t x, int32_t y, Uint32 v) const { SDL_SetPixel(surface, x, y, v); }
+
     void operator()(const PlacedGlyph& g) const {
         mxfont::for_each_visible_pixel(g, box, [&](int32_t x, int32_t y) { SDL_SetPixel(surface, x, y, pixel); });
     }
 };
 
-// A prepared font's offsets for this surface are held until the walk ends.
-template <int Bpp>
-void print_directly(SDL_Surface* surface, Uint32 color, mxfont::TextLayout& layout, const char* text, int x, int y) {
-    const SDL_PreparedFont* prepared = layout.prepared_rows();
+// A prepared font's offsets for this surface are held until the walk
+// ends; walk(writer) prints with a writer that stores into the surface.
+template <int Bpp, class Walk>
+void print_directly(SDL_Surface* surface, Uint32 color, const SDL_PreparedFont* prepared, Walk&& walk) {
     const mxfont::OffsetsInUse in_use =
         prepared != nullptr ? mxfont::pixel_offsets(*prepared, surface->pitch, Bpp) : mxfont::OffsetsInUse();
-    layout.walk(text, x, y, DirectWriter<Bpp>(surface, color, prepared != nullptr, in_use.offsets));
+    walk(DirectWriter<Bpp>(surface, color, prepared != nullptr, in_use.offsets));
 }
 
-void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color, const char* fmt,
-          va_list args) {
-    mxfont::TextBuffer buffer;
-    mxfont::format_text(buffer, fmt, args);
+void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color, const char* text) {
     const bool direct = mxfont::writable_directly(surface);
     const int bpp = surface->format->BytesPerPixel;
     mxfont::TextLayout layout(font, w, h, direct);
     if (direct) {
+        auto walk = [&](const auto& writer) { layout.walk(text, x, y, writer); };
         switch (bpp) {
-        case 1: return print_directly<1>(surface, color, layout, buffer.text, x, y);
-        case 2: return print_directly<2>(surface, color, layout, buffer.text, x, y);
-        case 3: return print_directly<3>(surface, color, layout, buffer.text, x, y);
-        case 4: return print_directly<4>(surface, color, layout, buffer.text, x, y);
+        case 1: return print_directly<1>(surface, color, layout.prepared_rows(), walk);
+        case 2: return print_directly<2>(surface, color, layout.prepared_rows(), walk);
+        case 3: return print_directly<3>(surface, color, layout.prepared_rows(), walk);
+        case 4: return print_directly<4>(surface, color, layout.prepared_rows(), walk);
         default: break;
         }
     }
-    layout.walk(buffer.text, x, y, PixelWriter(surface, color));
+    layout.walk(text, x, y, PixelWriter(surface, color));
 }
 
 // A print that runs out of memory part way (for the offsets of a new
 // layout, or the rectangles of scaled glyphs) stops there: what it drew
 // stays, and SDL's error says so. No exception reaches a C caller.
-void draw_or_report(const char* caller, SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h,
-                    Uint32 color, const char* fmt, va_list args) {
+template <class Print>
+void print_or_report(const char* caller, Print&& print) {
     try {
-        draw(surface, font, x, y, w, h, color, fmt, args);
+        print();
     } catch (const std::bad_alloc&) {
         mxfont::report_out_of_memory(caller);
     }
+}
+
+void draw_formatted(const char* caller, SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h,
+                    Uint32 color, const char* fmt, va_list args) {
+    mxfont::TextBuffer buffer;
+    mxfont::format_text(buffer, fmt, args);
+    print_or_report(caller, [&] { draw(surface, font, x, y, w, h, color, buffer.text); });
+}
+
+void draw_plain(const char* caller, SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
+                const char* text) {
+    mxfont::TextBuffer buffer;
+    mxfont::copy_text(buffer, text);
+    print_or_report(caller, [&] { draw(surface, font, x, y, w, h, color, buffer.text); });
+}
+
+// The layout by the face's metrics through a writer: glyphs by the
+// writer's own path, or row by row when sheared; line boxes and rules
+// pixel by pixel, inside the clip rectangle.
+template <class Writer>
+struct LayoutPainter {
+    const Writer& writer;
+    Uint32 background;
+
+    void box(const mxfont::Box64& b, bool is_background) const {
+        const ClipBox& c = writer.box;
+        const int64_t x0 = std::max<int64_t>(b.x0, c.x0), x1 = std::min<int64_t>(b.x1, c.x1);
+        const int64_t y0 = std::max<int64_t>(b.y0, c.y0), y1 = std::min<int64_t>(b.y1, c.y1);
+        const Uint32 v = is_background ? background : writer.pixel;
+        for (int64_t y = y0; y < y1; ++y)
+            for (int64_t x = x0; x < x1; ++x) writer.plot(static_cast<int32_t>(x), static_cast<int32_t>(y), v);
+    }
+
+    void plain(const PlacedGlyph& g) const { writer(g); }
+    void glyph(const PlacedGlyph& g, const mxfont::Shear& shear) const {
+        if (!shear.on) return writer(g);
+        const ClipBox& c = writer.box;
+        const int64_t top = std::max<int64_t>(g.y + g.top, c.y0), bottom = std::min<int64_t>(g.y + g.bottom + 1, c.y1);
+        for (int64_t y = top; y < bottom; ++y) {
+            PlacedGlyph row = g;
+            row.x += shear(y);
+            const ClipBox one_row{c.x0, static_cast<int32_t>(y), c.x1, static_cast<int32_t>(y) + 1};
+            mxfont::for_each_visible_pixel(row, one_row, [&](int32_t px, int32_t py) { writer.plot(px, py, writer.pixel); });
+        }
+    }
+};
+
+template <class Writer>
+void paint(mxfont::MetricLayout& layout, const char* text, int x, int y, const Writer& writer, Uint32 background) {
+    layout.walk(text, x, y, LayoutPainter<Writer>{writer, background});
+}
+
+void draw_layout(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const SDL_TextStyle* style,
+                 const char* text) {
+    const bool direct = mxfont::writable_directly(surface);
+    mxfont::MetricLayout layout(font, style, direct);
+    const Uint32 background = style != nullptr ? style->background : 0;
+    const SDL_PreparedFont* rows = layout.glyphs().prepared_rows();
+    if (direct) {
+        auto walk = [&](const auto& writer) { paint(layout, text, x, y, writer, background); };
+        switch (surface->format->BytesPerPixel) {
+        case 1: return print_directly<1>(surface, color, rows, walk);
+        case 2: return print_directly<2>(surface, color, rows, walk);
+        case 3: return print_directly<3>(surface, color, rows, walk);
+        case 4: return print_directly<4>(surface, color, rows, walk);
+        default: break;
+        }
+    }
+    paint(layout, text, x, y, PixelWriter(surface, color), background);
 }
 
 }  // namespace
@@ -250,7 +324,7 @@ void draw_or_report(const char* caller, SDL_Surface* surface, SDL_Font* font, in
 void SDL_PrintTextV(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* fmt,
                     va_list args) {
     if (mxfont::usable_arguments("SDL_PrintText", surface, font, fmt))
-        draw_or_report("SDL_PrintText", surface, font, x, y, font->width, font->height, color, fmt, args);
+        draw_formatted("SDL_PrintText", surface, font, x, y, font->width, font->height, color, fmt, args);
 }
 
 void SDL_PrintText(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* fmt, ...) {
@@ -263,7 +337,7 @@ void SDL_PrintText(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 co
 void SDL_PrintTextSizedV(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
                          const char* fmt, va_list args) {
     if (mxfont::usable_arguments("SDL_PrintTextSized", surface, font, fmt))
-        draw_or_report("SDL_PrintTextSized", surface, font, x, y, w, h, color, fmt, args);
+        draw_formatted("SDL_PrintTextSized", surface, font, x, y, w, h, color, fmt, args);
 }
 
 void SDL_PrintTextSized(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
@@ -272,4 +346,39 @@ void SDL_PrintTextSized(SDL_Surface* surface, SDL_Font* font, int x, int y, int 
     va_start(args, fmt);
     SDL_PrintTextSizedV(surface, font, x, y, w, h, color, fmt, args);
     va_end(args);
+}
+
+void SDL_PrintString(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* text) {
+    if (mxfont::usable_arguments("SDL_PrintString", surface, font, text, "text"))
+        draw_plain("SDL_PrintString", surface, font, x, y, font->width, font->height, color, text);
+}
+
+void SDL_PrintStringSized(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
+                          const char* text) {
+    if (mxfont::usable_arguments("SDL_PrintStringSized", surface, font, text, "text"))
+        draw_plain("SDL_PrintStringSized", surface, font, x, y, w, h, color, text);
+}
+
+void SDL_PrintLayoutV(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const SDL_TextStyle* style,
+                      const char* fmt, va_list args) {
+    if (!mxfont::usable_arguments("SDL_PrintLayout", surface, font, fmt)) return;
+    mxfont::TextBuffer buffer;
+    mxfont::format_text(buffer, fmt, args);
+    print_or_report("SDL_PrintLayout", [&] { draw_layout(surface, font, x, y, color, style, buffer.text); });
+}
+
+void SDL_PrintLayout(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const SDL_TextStyle* style,
+                     const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    SDL_PrintLayoutV(surface, font, x, y, color, style, fmt, args);
+    va_end(args);
+}
+
+void SDL_PrintLayoutString(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color,
+                           const SDL_TextStyle* style, const char* text) {
+    if (!mxfont::usable_arguments("SDL_PrintLayoutString", surface, font, text, "text")) return;
+    mxfont::TextBuffer buffer;
+    mxfont::copy_text(buffer, text);
+    print_or_report("SDL_PrintLayoutString", [&] { draw_layout(surface, font, x, y, color, style, buffer.text); });
 }
