@@ -20,6 +20,3 @@ SDL_TextMetrics SDL_MeasureLayout(SDL_Font*, const SDL_TextStyle*, const char*, 
 SDL_TextMetrics SDL_MeasureLayoutV(SDL_Font*, const SDL_TextStyle*, const char*, va_list) { pending("SDL_MeasureLayoutV"); return SDL_TextMetrics{}; }
 SDL_TextMetrics SDL_MeasureLayoutString(SDL_Font*, const SDL_TextStyle*, const char*) { pending("SDL_MeasureLayoutString"); return SDL_TextMetrics{}; }
 bool SDL_GlyphLayout(SDL_Font*, const SDL_TextStyle*, int, int*, SDL_Rect*) { pending("SDL_GlyphLayout"); return false; }
-SDL_Surface* SDL_RenderLayoutSolid(SDL_Font*, const SDL_TextStyle*, SDL_Color, const char*) { pending("SDL_RenderLayoutSolid"); return nullptr; }
-SDL_Surface* SDL_RenderLayoutShaded(SDL_Font*, const SDL_TextStyle*, SDL_Color, SDL_Color, const char*) { pending("SDL_RenderLayoutShaded"); return nullptr; }
-SDL_Surface* SDL_RenderLayoutBlended(SDL_Font*, const SDL_TextStyle*, SDL_Color, const char*) { pending("SDL_RenderLayoutBlended"); return nullptr; }
