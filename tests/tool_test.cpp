@@ -500,7 +500,9 @@ bool same_cells(const SDL_Font& a, const SDL_Font& b) {
 TEST(Tool, CommandLineConventions) {
     TempDir dir;
     write_text(dir.file("tiny.bdf"), tiny_bdf());
-    EXPECT_EQ(tool_output("--version"), std::make_pair(0, std::string("mxfont 0.1.0\n")));
+    const std::string version = std::to_string(MXFONT_MAJOR_VERSION) + "." + std::to_string(MXFONT_MINOR_VERSION) +
+                                "." + std::to_string(MXFONT_PATCHLEVEL);
+    EXPECT_EQ(tool_output("--version"), std::make_pair(0, "mxfont " + version + "\n"));
     // "--" ends the options: a file whose name starts with a dash.
     ASSERT_EQ(std::system(("cd " + dir.path().string() + " && " + MXFONT_TOOL + " convert tiny.bdf -- -dash.mxf >/dev/null")
                               .c_str()),
