@@ -2,7 +2,9 @@
 // is measured by its advance box, a surface of that size is made, and the
 // text is printed into it by SDL_PrintLayoutString, so that every style
 // draws exactly as it does on any other surface.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "draw/draw.h"
@@ -62,14 +64,24 @@ SDL_Surface* render(Kind kind, SDL_Font* font, const SDL_TextStyle* style, SDL_C
                                  std::to_string(8 * bytes) + " bits may be");
     SDL_Surface* out = make_surface(kind, m.box.w, m.box.h);
     if (out == nullptr) return failure(kind, std::string("cannot make a surface of ") + size + ": " + SDL_GetError());
+    // The background is stored here, not by SDL_FillRect, which took more
+    // than the rest of the call together (0.6 us of 1 for a line of text on
+    // SDL 1.2.15, 6 us on its compatibility layer). The surface is a new
+    // software one: no lock, and its rows follow each other pitch apart.
+    Uint8* const pixels = static_cast<Uint8*>(out->pixels);
+    const size_t row_bytes = static_cast<size_t>(out->w) * bytes;
     Uint32 ink = 1;
     if (kind == Kind::blended) {
         // Everything but the text transparent, in the text's colour so that
         // scaling or filtering the surface blends no other colour in.
-        SDL_FillRect(out, nullptr, SDL_MapRGBA(out->format, fg.r, fg.g, fg.b, 0));
+        const Uint32 clear = SDL_MapRGBA(out->format, fg.r, fg.g, fg.b, 0);
+        for (int y = 0; y < out->h; ++y) {
+            Uint32* row = reinterpret_cast<Uint32*>(pixels + static_cast<size_t>(y) * out->pitch);
+            std::fill(row, row + out->w, clear);
+        }
         ink = SDL_MapRGBA(out->format, fg.r, fg.g, fg.b, 255);
     } else {
-        SDL_FillRect(out, nullptr, 0);
+        std::memset(pixels, 0, static_cast<size_t>(out->pitch) * (out->h - 1) + row_bytes);
         // Solid text's pixel 0 is never seen through its key; it is the
         // text's opposite, as SDL_ttf's is, should the key be turned off.
         SDL_Color colors[2] = {kind == Kind::shaded ? bg : SDL_Color{static_cast<Uint8>(255 - fg.r),
