@@ -156,7 +156,7 @@ static long align_width(const Walk* w) {
 static long line_x(const Walk* w, int i) {
     const long room = align_width(w) - w->widths[i];
     if (w->style.align == SDL_ALIGN_RIGHT) return room;
-    if (w->style.align == SDL_ALIGN_CENTER) return room / 2;
+    if (w->style.align == SDL_ALIGN_CENTER) return room >= 0 ? room / 2 : -((1 - room) / 2); /* rounded down */
     return 0;
 }
 
