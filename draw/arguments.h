@@ -13,16 +13,20 @@
 
 namespace mxfont {
 
-inline bool usable_arguments(const char* caller, const SDL_Font* font, const char* fmt) {
-    if (font != nullptr && fmt != nullptr) return true;
+// `text` is the format, or for the plain-string calls the text (`what`
+// names it in the message).
+inline bool usable_arguments(const char* caller, const SDL_Font* font, const char* text,
+                             const char* what = "format") {
+    if (font != nullptr && text != nullptr) return true;
     char message[128];
-    std::snprintf(message, sizeof message, "%s: no %s", caller, font == nullptr ? "font" : "format");
+    std::snprintf(message, sizeof message, "%s: no %s", caller, font == nullptr ? "font" : what);
     report_error(message);
     return false;
 }
 
-inline bool usable_arguments(const char* caller, const SDL_Surface* surface, const SDL_Font* font, const char* fmt) {
-    if (surface != nullptr && surface->format != nullptr) return usable_arguments(caller, font, fmt);
+inline bool usable_arguments(const char* caller, const SDL_Surface* surface, const SDL_Font* font, const char* text,
+                             const char* what = "format") {
+    if (surface != nullptr && surface->format != nullptr) return usable_arguments(caller, font, text, what);
     char message[128];
     std::snprintf(message, sizeof message, "%s: %s", caller,
                   surface == nullptr ? "no surface" : "the surface has no pixel format");

@@ -184,75 +184,133 @@ MXFONT_API SDL_TextSize SDL_MeasureStringSized(SDL_Font* font, int x, int y, int
 // The calls below lay text out by the font's metrics (SDL_get_font_metrics:
 // those the font carries, or those worked out from its cells): each glyph
 // is drawn with its cell column 0 at the pen plus its `left`, and moves the
-// pen by its `advance`; a space moves it by the space's advance, at the
-// start and end of a line too; a line's top is `line_skip` below the one
-// before, and its cells are drawn `ascent` - `baseline` rows below its top.
-// A style record, passed per call, chooses the rest; a zeroed record (or
-// NULL) is text at the font's own size, left-aligned, not wrapped.
+// pen by its `advance`; a glyph without ink (a space) moves it by its own
+// advance, at the start and end of a line too; a line's top is `line_skip`
+// below the one before, and its cells are drawn `ascent` - `baseline` rows
+// below its top, so that cell row `baseline` starts on the baseline. '\n'
+// starts a line, '\t' moves the pen to the next tab stop, bytes 128 to 255
+// draw nothing and move nothing; every other code is its glyph. A style
+// record, passed per call, chooses the rest; a zeroed record (or NULL) is
+// text at the font's own size, left-aligned, not wrapped.
+//
+// Scaled text (glyph_w, glyph_h) draws glyphs as SDL_PrintTextSized does
+// and scales every metric in proportion: a horizontal one by glyph_w /
+// width, a vertical one by glyph_h / height, rounded down, except
+// `ascent` and `baseline`, which are rounded up (they are cell-row edges:
+// drawn row ceil(r * glyph_h / height) is where cell row r starts).
+// Scaled metrics are held within int's range. Letter spacing and tab
+// widths are in drawn pixels and not scaled. A font without cells draws
+// nothing, and its metrics are used unscaled.
 
-// Where lines stand inside the style's width.
+// Where lines stand inside the style's width (with none, inside the widest
+// line's): left at 0, centred at floor((width - line) / 2), right at
+// width - line.
 typedef enum SDL_TextAlign {
     SDL_ALIGN_LEFT = 0,
     SDL_ALIGN_CENTER = 1,
     SDL_ALIGN_RIGHT = 2
 } SDL_TextAlign;
 
-// Style flags, ORed together in SDL_TextStyle.flags.
-#define SDL_TEXT_BOLD 0x01           // each glyph drawn a second time, one pixel right
-#define SDL_TEXT_ITALIC 0x02         // rows sheared right above the baseline, left below
-#define SDL_TEXT_UNDERLINE 0x04      // a row below the baseline, under each line's advance box
-#define SDL_TEXT_STRIKETHROUGH 0x08  // a row through the middle of the x-height
-#define SDL_TEXT_BACKGROUND 0x10     // each line's advance box filled with `background` first
-#define SDL_TEXT_MONOSPACED 0x20     // a font without metrics: every glyph advances by the cell width
-#define SDL_TEXT_WRAP 0x40           // lines broken to fit `width` (at spaces; inside a word only
-                                     // when the word alone is wider than the line)
+// Style flags, ORed together in SDL_TextStyle.flags. Each draws the same
+// onto a surface and into a new one (SDL_RenderLayout*); none changes where
+// glyphs go or what the advance box is.
+//  BOLD:          each glyph drawn a second time, one pixel right.
+//  ITALIC:        glyph rows sheared: drawn row y moves right by
+//                 floor((b - 1 - y) / 4) pixels, b the drawn row just below
+//                 the line's baseline (right above it, left below).
+//  UNDERLINE:     t rows (t = glyph_h / height, at least 1) under each line's
+//                 advance box, max(0, (-descent - t) / 2) rows below the
+//                 baseline's row.
+//  STRIKETHROUGH: t rows through the middle of the x-height (from the top of
+//                 'x''s ink to the baseline; half the ascent when 'x' draws
+//                 nothing above it): starting (x_height + t) / 2 rows above
+//                 the baseline.
+//  BACKGROUND:    each line's advance box (its width pen to pen, line_skip
+//                 high) filled with `background` before any text is drawn.
+//  MONOSPACED:    for a font that carries no metrics: every glyph advances by
+//                 the cell width, its cell column 0 at the pen (the cells as
+//                 drawn); a font with metrics keeps its own.
+//  WRAP:          lines broken to fit `width` (see SDL_TextStyle).
+#define SDL_TEXT_BOLD 0x01
+#define SDL_TEXT_ITALIC 0x02
+#define SDL_TEXT_UNDERLINE 0x04
+#define SDL_TEXT_STRIKETHROUGH 0x08
+#define SDL_TEXT_BACKGROUND 0x10
+#define SDL_TEXT_MONOSPACED 0x20
+#define SDL_TEXT_WRAP 0x40
 
+// Wrapping (SDL_TEXT_WRAP with a width above 0) is greedy: a word (a run of
+// characters other than ' ' and '\t') stays on its line when its last pen
+// position, after the spaces before it, is at most `width` (a line exactly
+// the width fits); otherwise it starts the next line and the spaces before
+// it are dropped. A word wider than a line of its own is broken between
+// characters where it crosses the width, each line keeping at least one
+// character. A paragraph's leading spaces stay, unless its first word fits
+// alone but not after them (they are then dropped); its trailing spaces
+// stay as far as they fit.
 typedef struct SDL_TextStyle {
     int glyph_w, glyph_h;  // glyphs scaled to this many pixels; 0 or less: the font's own size
-    int width;             // the width that alignment and wrapping use, in pixels; 0: none
-    int align;             // an SDL_TextAlign, inside `width`
-    int letter_spacing;    // pixels added after every glyph, not scaled
-    int tab_width;         // tab stops every this many pixels from the line's start; 0: 8 spaces
+    int width;             // the width that alignment and wrapping use, in pixels; 0 or less: none
+    int align;             // an SDL_TextAlign; any other value is left
+    int letter_spacing;    // pixels added to every glyph's advance, not scaled (a glyph never
+                           // moves the pen left: advance + spacing below 0 counts as 0)
+    int tab_width;         // tab stops every this many pixels from the line's start; 0 or less:
+                           // 8 times the space's advance (letter spacing included)
     int flags;             // SDL_TEXT_ flags
     Uint32 background;     // pixel value of the box behind each line, with SDL_TEXT_BACKGROUND
 } SDL_TextStyle;
 
-// Formats fmt and draws it laid out by the font's metrics and the style,
-// the first line's top-left corner at (x, y): with a width, at x of the
+// Formats fmt (as SDL_PrintText: cut after 4999 characters) and draws it
+// laid out by the font's metrics and the style, in `color`, the first
+// line's top-left corner at (x, y): with a width, x is the left edge of the
 // box [x, x + width) that alignment uses. Only pixels inside the clip
-// rectangle are stored; a NULL surface, font or fmt draws nothing.
+// rectangle are stored, on surfaces of 1 to 4 bytes per pixel; a surface
+// that needs locking is locked around each pixel, as SDL_PrintText does. A
+// NULL surface, font or fmt draws nothing and sets SDL's error message.
 MXFONT_API void SDL_PrintLayout(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color,
                                 const SDL_TextStyle* style, const char* fmt, ...) MXFONT_PRINTF(7, 8);
 MXFONT_API void SDL_PrintLayoutV(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color,
                                  const SDL_TextStyle* style, const char* fmt, va_list args) MXFONT_PRINTF(7, 0);
+// The text as it is, not a format (a NULL text draws nothing).
 MXFONT_API void SDL_PrintLayoutString(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color,
                                       const SDL_TextStyle* style, const char* text);
 
-// What a program needs to place laid-out text, relative to the (x, y) the
-// print call would get: the ink box (every pixel drawn, with its left and
-// top offsets), the advance box (pen to pen across the widest line,
-// trailing spaces included, lines x line_skip high; with a width, the box
-// [0, width) wide), the pen after the text, the number of lines, and the
-// widths of the first SDL_TEXT_MAX_LINES lines (pen to pen).
+// A box of pixels [x, x + w) x [y, y + h), in int (an SDL_Rect's 16-bit
+// fields cannot hold long or large text).
+typedef struct SDL_TextRect {
+    int x, y, w, h;
+} SDL_TextRect;
+
+// What a program needs to place laid-out text, all relative to the (x, y)
+// the print call would get, at the style's size. Values beyond int's range
+// are held at its limits.
 #define SDL_TEXT_MAX_LINES 64
 typedef struct SDL_TextMetrics {
-    SDL_Rect ink;      // x, y from the call's (x, y); 0 x 0 when nothing is drawn
-    SDL_Rect box;      // the advance box
-    int pen_x, pen_y;  // where the next glyph would go: its line's top, from (x, y)
-    int lines;
-    int line_widths[SDL_TEXT_MAX_LINES];
+    SDL_TextRect ink;  // every pixel drawn (background and rules too); 0 x 0 at (0, 0) when none is
+    SDL_TextRect box;  // the advance box: the lines' widths pen to pen (trailing spaces included)
+                       // and, with a width, [0, width); lines x line_skip high, from y 0
+    int pen_x, pen_y;  // where the next glyph would go: after the last line's last character,
+                       // on that line's top
+    int lines;         // lines laid out (an empty text is one line; a final '\n' starts one)
+    int ascent, descent, line_skip;  // the font's, at the style's size (descent 0 or negative)
+    int line_widths[SDL_TEXT_MAX_LINES];  // pen to pen, of the first SDL_TEXT_MAX_LINES lines
 } SDL_TextMetrics;
 
+// What SDL_PrintLayout with the same font, style and text would draw. A
+// NULL font or fmt gives a zeroed record and sets SDL's error message.
 MXFONT_API SDL_TextMetrics SDL_MeasureLayout(SDL_Font* font, const SDL_TextStyle* style, const char* fmt, ...)
     MXFONT_PRINTF(3, 4);
 MXFONT_API SDL_TextMetrics SDL_MeasureLayoutV(SDL_Font* font, const SDL_TextStyle* style, const char* fmt,
                                               va_list args) MXFONT_PRINTF(3, 0);
 MXFONT_API SDL_TextMetrics SDL_MeasureLayoutString(SDL_Font* font, const SDL_TextStyle* style, const char* text);
 
-// One glyph as the layout draws it at the style's size: its advance and
-// its ink box, from the pen on the line's top. False for a NULL font or a
-// code outside 0 to 127.
-MXFONT_API bool SDL_GlyphLayout(SDL_Font* font, const SDL_TextStyle* style, int code, int* advance, SDL_Rect* ink);
+// One glyph as the layout draws it at the style's size: *advance, how far
+// it moves the pen (letter spacing included), and *ink, its drawn pixels
+// with the pen at (0, 0) on a line's top (0 x 0 when it draws nothing);
+// '\n' and '\t' are their glyphs here. Either pointer may be NULL. False,
+// and nothing stored, for a NULL font or a code outside 0 to 127.
+MXFONT_API bool SDL_GlyphLayout(SDL_Font* font, const SDL_TextStyle* style, int code, int* advance,
+                                SDL_TextRect* ink);
 
 // --- Text on a surface of its own ----------------------------------------
 //

@@ -13,6 +13,13 @@ struct TextBuffer {
     char text[5000];
 };
 
+// The text as it is, cut after 4999 characters as formatted text is.
+inline void copy_text(TextBuffer& out, const char* text) {
+    const size_t n = strnlen(text, sizeof out.text - 1);
+    std::memcpy(out.text, text, n);
+    out.text[n] = '\0';
+}
+
 // Formats into the buffer; a formatting error leaves it empty. The two
 // commonest formats give their text without printf's machinery, which
 // costs as much as drawing a few glyphs: a format without conversions is
@@ -27,12 +34,7 @@ inline void format_text(TextBuffer& out, const char* fmt, va_list args) {
         text = va_arg(copy, const char*);  // a null argument is left to vsnprintf
         va_end(copy);
     }
-    if (text != nullptr) {
-        const size_t n = strnlen(text, sizeof out.text - 1);
-        std::memcpy(out.text, text, n);
-        out.text[n] = '\0';
-        return;
-    }
+    if (text != nullptr) return copy_text(out, text);
     if (std::vsnprintf(out.text, sizeof out.text, fmt, args) < 0) out.text[0] = '\0';
 }
 

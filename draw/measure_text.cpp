@@ -10,12 +10,10 @@
 
 namespace {
 
-SDL_TextSize measure(SDL_Font* font, int x, int y, int w, int h, const char* fmt, va_list args) {
-    mxfont::TextBuffer buffer;
-    mxfont::format_text(buffer, fmt, args);
+SDL_TextSize measure(SDL_Font* font, int x, int y, int w, int h, const char* text) {
     mxfont::TextLayout layout(font, w, h);
     int64_t right = x, bottom = y;  // one past the last drawn pixel
-    layout.walk(buffer.text, x, y, [&](const mxfont::PlacedGlyph& g) {
+    layout.walk(text, x, y, [&](const mxfont::PlacedGlyph& g) {
         right = std::max(right, g.x + g.right + 1);
         bottom = std::max(bottom, g.y + g.bottom + 1);
     });
@@ -23,11 +21,23 @@ SDL_TextSize measure(SDL_Font* font, int x, int y, int w, int h, const char* fmt
     return SDL_TextSize{size(right - x), size(bottom - y)};
 }
 
+SDL_TextSize measure_formatted(SDL_Font* font, int x, int y, int w, int h, const char* fmt, va_list args) {
+    mxfont::TextBuffer buffer;
+    mxfont::format_text(buffer, fmt, args);
+    return measure(font, x, y, w, h, buffer.text);
+}
+
+SDL_TextSize measure_plain(SDL_Font* font, int x, int y, int w, int h, const char* text) {
+    mxfont::TextBuffer buffer;
+    mxfont::copy_text(buffer, text);
+    return measure(font, x, y, w, h, buffer.text);
+}
+
 }  // namespace
 
 SDL_TextSize SDL_MeasureTextV(SDL_Font* font, int x, int y, const char* fmt, va_list args) {
     if (!mxfont::usable_arguments("SDL_MeasureText", font, fmt)) return SDL_TextSize{0, 0};
-    return measure(font, x, y, font->width, font->height, fmt, args);
+    return measure_formatted(font, x, y, font->width, font->height, fmt, args);
 }
 
 SDL_TextSize SDL_MeasureText(SDL_Font* font, int x, int y, const char* fmt, ...) {
@@ -40,7 +50,7 @@ SDL_TextSize SDL_MeasureText(SDL_Font* font, int x, int y, const char* fmt, ...)
 
 SDL_TextSize SDL_MeasureTextSizedV(SDL_Font* font, int x, int y, int w, int h, const char* fmt, va_list args) {
     if (!mxfont::usable_arguments("SDL_MeasureTextSized", font, fmt)) return SDL_TextSize{0, 0};
-    return measure(font, x, y, w, h, fmt, args);
+    return measure_formatted(font, x, y, w, h, fmt, args);
 }
 
 SDL_TextSize SDL_MeasureTextSized(SDL_Font* font, int x, int y, int w, int h, const char* fmt, ...) {
@@ -49,4 +59,14 @@ SDL_TextSize SDL_MeasureTextSized(SDL_Font* font, int x, int y, int w, int h, co
     const SDL_TextSize size = SDL_MeasureTextSizedV(font, x, y, w, h, fmt, args);
     va_end(args);
     return size;
+}
+
+SDL_TextSize SDL_MeasureString(SDL_Font* font, int x, int y, const char* text) {
+    if (!mxfont::usable_arguments("SDL_MeasureString", font, text, "text")) return SDL_TextSize{0, 0};
+    return measure_plain(font, x, y, font->width, font->height, text);
+}
+
+SDL_TextSize SDL_MeasureStringSized(SDL_Font* font, int x, int y, int w, int h, const char* text) {
+    if (!mxfont::usable_arguments("SDL_MeasureStringSized", font, text, "text")) return SDL_TextSize{0, 0};
+    return measure_plain(font, x, y, w, h, text);
 }

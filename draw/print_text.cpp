@@ -1,4 +1,5 @@
-// Printing: the layout walk's glyphs turned into stored pixels.
+// Printing: the layout walks' glyphs turned into stored pixels, for the
+// layout of SDL_PrintText and for the layout by the face's metrics alike.
 //
 // Only pixels inside the surface's clip rectangle are stored. Surfaces that
 // can be written directly (no lock needed, 1 to 4 bytes per pixel) are
@@ -18,6 +19,7 @@
 #include "draw/cell_runs.h"
 #include "draw/draw.h"
 #include "draw/format_text.h"
+#include "draw/metric_layout.h"
 #include "draw/row_stores.h"
 #include "draw/simd_level.h"
 #include "draw/surface_access.h"
@@ -97,6 +99,9 @@ struct DirectWriter {
         for (int i = 0; i < 8; ++i) store<Bpp>(pattern + i * Bpp, pixel);
     }
 
+    // One pixel of value v at (x, y), which lies inside the clip rectangle.
+    void plot(int32_t x, int32_t y, Uint32 v) const { store<Bpp>(pixels + y * pitch + x * Bpp, v); }
+
     // The offsets' stores of kind K (1 << K pixels each) for glyph `code`.
     template <int K>
     void runs(Uint8* origin, unsigned code) const {
@@ -154,28 +159,93 @@ struct PixelWriter {
 
     PixelWriter(SDL_Surface* s, Uint32 p) : surface(s), pixel(p), box(clip_box(s)) {}
 
+    void plot(int32_t x, int32_t y, Uint32 v) const { SDL_SetPixel(surface, x, y, v); }
+
     void operator()(const PlacedGlyph& g) const {
         mxfont::for_each_visible_pixel(g, box, [&](int32_t x, int32_t y) { SDL_SetPixel(surface, x, y, pixel); });
     }
 };
 
-void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color, const char* fmt,
-          va_list args) {
-    mxfont::TextBuffer buffer;
-    mxfont::format_text(buffer, fmt, args);
+void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color, const char* text) {
     const bool direct = mxfont::writable_directly(surface);
     const int bpp = surface->format->BytesPerPixel;
     mxfont::TextLayout layout(font, w, h, direct);
     if (direct) {
         switch (bpp) {
-        case 1: return layout.walk(buffer.text, x, y, DirectWriter<1>(surface, color, layout.prepared_rows()));
-        case 2: return layout.walk(buffer.text, x, y, DirectWriter<2>(surface, color, layout.prepared_rows()));
-        case 3: return layout.walk(buffer.text, x, y, DirectWriter<3>(surface, color, layout.prepared_rows()));
-        case 4: return layout.walk(buffer.text, x, y, DirectWriter<4>(surface, color, layout.prepared_rows()));
+        case 1: return layout.walk(text, x, y, DirectWriter<1>(surface, color, layout.prepared_rows()));
+        case 2: return layout.walk(text, x, y, DirectWriter<2>(surface, color, layout.prepared_rows()));
+        case 3: return layout.walk(text, x, y, DirectWriter<3>(surface, color, layout.prepared_rows()));
+        case 4: return layout.walk(text, x, y, DirectWriter<4>(surface, color, layout.prepared_rows()));
         default: break;
         }
     }
-    layout.walk(buffer.text, x, y, PixelWriter(surface, color));
+    layout.walk(text, x, y, PixelWriter(surface, color));
+}
+
+void draw_formatted(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color, const char* fmt,
+                    va_list args) {
+    mxfont::TextBuffer buffer;
+    mxfont::format_text(buffer, fmt, args);
+    draw(surface, font, x, y, w, h, color, buffer.text);
+}
+
+void draw_plain(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color, const char* text) {
+    mxfont::TextBuffer buffer;
+    mxfont::copy_text(buffer, text);
+    draw(surface, font, x, y, w, h, color, buffer.text);
+}
+
+// The layout by the face's metrics through a writer: glyphs by the
+// writer's own path, or row by row when sheared; line boxes and rules
+// pixel by pixel, inside the clip rectangle.
+template <class Writer>
+struct LayoutPainter {
+    const Writer& writer;
+    Uint32 background;
+
+    void box(const mxfont::Box64& b, bool is_background) const {
+        const ClipBox& c = writer.box;
+        const int64_t x0 = std::max<int64_t>(b.x0, c.x0), x1 = std::min<int64_t>(b.x1, c.x1);
+        const int64_t y0 = std::max<int64_t>(b.y0, c.y0), y1 = std::min<int64_t>(b.y1, c.y1);
+        const Uint32 v = is_background ? background : writer.pixel;
+        for (int64_t y = y0; y < y1; ++y)
+            for (int64_t x = x0; x < x1; ++x) writer.plot(static_cast<int32_t>(x), static_cast<int32_t>(y), v);
+    }
+
+    void glyph(const PlacedGlyph& g, const mxfont::Shear& shear) const {
+        if (!shear.on) return writer(g);
+        const ClipBox& c = writer.box;
+        const int64_t top = std::max<int64_t>(g.y + g.top, c.y0), bottom = std::min<int64_t>(g.y + g.bottom + 1, c.y1);
+        for (int64_t y = top; y < bottom; ++y) {
+            PlacedGlyph row = g;
+            row.x += shear(y);
+            const ClipBox one_row{c.x0, static_cast<int32_t>(y), c.x1, static_cast<int32_t>(y) + 1};
+            mxfont::for_each_visible_pixel(row, one_row, [&](int32_t px, int32_t py) { writer.plot(px, py, writer.pixel); });
+        }
+    }
+};
+
+template <class Writer>
+void paint(mxfont::MetricLayout& layout, const char* text, int x, int y, const Writer& writer, Uint32 background) {
+    layout.walk(text, x, y, LayoutPainter<Writer>{writer, background});
+}
+
+void draw_layout(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const SDL_TextStyle* style,
+                 const char* text) {
+    const bool direct = mxfont::writable_directly(surface);
+    mxfont::MetricLayout layout(font, style, direct);
+    const Uint32 background = style != nullptr ? style->background : 0;
+    const SDL_PreparedFont* rows = layout.glyphs().prepared_rows();
+    if (direct) {
+        switch (surface->format->BytesPerPixel) {
+        case 1: return paint(layout, text, x, y, DirectWriter<1>(surface, color, rows), background);
+        case 2: return paint(layout, text, x, y, DirectWriter<2>(surface, color, rows), background);
+        case 3: return paint(layout, text, x, y, DirectWriter<3>(surface, color, rows), background);
+        case 4: return paint(layout, text, x, y, DirectWriter<4>(surface, color, rows), background);
+        default: break;
+        }
+    }
+    paint(layout, text, x, y, PixelWriter(surface, color), background);
 }
 
 }  // namespace
@@ -183,7 +253,7 @@ void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint
 void SDL_PrintTextV(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* fmt,
                     va_list args) {
     if (mxfont::usable_arguments("SDL_PrintText", surface, font, fmt))
-        draw(surface, font, x, y, font->width, font->height, color, fmt, args);
+        draw_formatted(surface, font, x, y, font->width, font->height, color, fmt, args);
 }
 
 void SDL_PrintText(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* fmt, ...) {
@@ -196,7 +266,7 @@ void SDL_PrintText(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 co
 void SDL_PrintTextSizedV(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
                          const char* fmt, va_list args) {
     if (mxfont::usable_arguments("SDL_PrintTextSized", surface, font, fmt))
-        draw(surface, font, x, y, w, h, color, fmt, args);
+        draw_formatted(surface, font, x, y, w, h, color, fmt, args);
 }
 
 void SDL_PrintTextSized(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
@@ -205,4 +275,39 @@ void SDL_PrintTextSized(SDL_Surface* surface, SDL_Font* font, int x, int y, int 
     va_start(args, fmt);
     SDL_PrintTextSizedV(surface, font, x, y, w, h, color, fmt, args);
     va_end(args);
+}
+
+void SDL_PrintString(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* text) {
+    if (mxfont::usable_arguments("SDL_PrintString", surface, font, text, "text"))
+        draw_plain(surface, font, x, y, font->width, font->height, color, text);
+}
+
+void SDL_PrintStringSized(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
+                          const char* text) {
+    if (mxfont::usable_arguments("SDL_PrintStringSized", surface, font, text, "text"))
+        draw_plain(surface, font, x, y, w, h, color, text);
+}
+
+void SDL_PrintLayoutV(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const SDL_TextStyle* style,
+                      const char* fmt, va_list args) {
+    if (!mxfont::usable_arguments("SDL_PrintLayout", surface, font, fmt)) return;
+    mxfont::TextBuffer buffer;
+    mxfont::format_text(buffer, fmt, args);
+    draw_layout(surface, font, x, y, color, style, buffer.text);
+}
+
+void SDL_PrintLayout(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const SDL_TextStyle* style,
+                     const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    SDL_PrintLayoutV(surface, font, x, y, color, style, fmt, args);
+    va_end(args);
+}
+
+void SDL_PrintLayoutString(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color,
+                           const SDL_TextStyle* style, const char* text) {
+    if (!mxfont::usable_arguments("SDL_PrintLayoutString", surface, font, text, "text")) return;
+    mxfont::TextBuffer buffer;
+    mxfont::copy_text(buffer, text);
+    draw_layout(surface, font, x, y, color, style, buffer.text);
 }

@@ -28,13 +28,12 @@ SDL_Surface* failure(Kind kind, const std::string& why) {
     return nullptr;
 }
 
-// SDL 1.2 keeps a surface's pitch (its width in bytes, rounded up to 4) in
-// 16 bits, a blit's rectangle in 16-bit sizes and the pixels' bytes in an
-// int: a larger surface would get a pitch cut short, or too few bytes, and
-// the text stored past them.
+// SDL 1.2 (and its compatibility layer) makes surfaces of up to 16383 x
+// 65535 pixels and keeps their bytes' count in an int: a larger text is
+// refused here, by its size, rather than by SDL or by a count that wraps.
 bool fits_a_surface(int w, int h, int bytes_per_pixel) {
     const long long pitch = (static_cast<long long>(w) * bytes_per_pixel + 3) / 4 * 4;
-    return pitch <= 65532 && h <= 65535 && pitch * h <= 0x7FFFFFFF;
+    return w <= 16383 && h <= 65535 && pitch * h <= 0x7FFFFFFF;
 }
 
 SDL_Surface* make_surface(Kind kind, int w, int h) {

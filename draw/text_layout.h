@@ -115,6 +115,21 @@ public:
     // The prepared font whose row masks the walk hands on, if it does.
     const SDL_PreparedFont* prepared_rows() const { return form_ == InkForm::rows ? prepared_ : nullptr; }
 
+    // The glyph for `code` (0 to 127) with its top-left corner at (x, y):
+    // every glyph the walks hand on is made here. Its right is -1 when it
+    // draws nothing, and always when the layout draws nothing (drawable()).
+    PlacedGlyph place(unsigned code, int64_t x, int64_t y);
+    // False when nothing can be drawn: a font without cells, or glyphs of
+    // no size.
+    bool drawable() const { return drawable_; }
+    // Whether every glyph a text uses is to be built (build) before the
+    // first is placed: row masks made per call, which are stored fastest
+    // when no cell is read between their stores.
+    bool builds_ahead() const { return form_ == InkForm::rows && prepared_ == nullptr; }
+    void build(unsigned code) { ink(code); }
+    // The font's prepared form, when it was made at the font's present size.
+    const SDL_PreparedFont* prepared() const { return prepared_; }
+
 private:
     TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows, const DrawingForms& forms);
 
@@ -166,17 +181,23 @@ void TextLayout::walk(const char* text, int x, int y, Sink&& sink) {
             continue;
         }
         if (*p >= 128) continue;  // no glyph: nothing drawn, the pen stays
-        const GlyphInk& g = ink(*p);
+        const PlacedGlyph g = place(*p, pen_x, pen_y);
         if (g.right >= 0) {
-            sink(PlacedGlyph{pen_x, pen_y, form_, *p, form_ == InkForm::columns ? columns_at(g.first) : nullptr,
-                             form_ == InkForm::rows ? rows_at(g.first) : nullptr,
-                             form_ == InkForm::rects ? &rects_[g.first] : nullptr, g.count, g.top, g.right,
-                             g.bottom});
+            sink(g);
             advance = g.right;
             if (g.bottom > line_step) line_step = g.bottom;
         }
         pen_x += advance;
     }
+}
+
+inline PlacedGlyph TextLayout::place(unsigned code, int64_t x, int64_t y) {
+    if (!drawable_) return PlacedGlyph{x, y, form_, static_cast<uint8_t>(code), nullptr, nullptr, nullptr, 0, 0, -1, -1};
+    const GlyphInk& g = ink(code);
+    return PlacedGlyph{x, y, form_, static_cast<uint8_t>(code), form_ == InkForm::columns ? columns_at(g.first) : nullptr,
+                       form_ == InkForm::rows ? rows_at(g.first) : nullptr,
+                       form_ == InkForm::rects ? rects_.data() + g.first : nullptr, g.count, g.top, g.right,
+                       g.bottom};
 }
 
 inline const GlyphInk& TextLayout::ink(unsigned code) {

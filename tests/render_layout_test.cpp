@@ -199,8 +199,7 @@ TEST(RenderLayout, BlittedItIsTheTextPrintedOnTheScreen) {
 
 // Nothing to make: NULL and SDL's error naming why, for each kind. A text
 // whose box has no width (bytes without glyphs), or that no SDL surface can
-// hold: 8-bit surfaces up to a pitch of 65532 bytes, 32-bit ones up to
-// 16383 pixels, up to 65535 rows and 2 GB.
+// hold: up to 16383 x 65535 pixels and 2 GB.
 TEST(RenderLayout, RefusesWhatNoSurfaceCanHold) {
     struct Case {
         Kind kind;
@@ -215,21 +214,21 @@ TEST(RenderLayout, RefusesWhatNoSurfaceCanHold) {
         {Kind::shaded, true, 6, 0, nullptr, ": no text"},
         {Kind::blended, true, 6, 0, "", ": the text is empty"},
         {Kind::solid, true, 6, 0, "\x80\x81", ": the text's box is 0 x 6"},
-        {Kind::solid, true, 6, 65532, "A", ""},
-        {Kind::shaded, true, 6, 65533, "A",
-         ": the text's box, 65533 x 6, is larger than an SDL surface of 8 bits may be"},
+        {Kind::solid, true, 6, 16383, "A", ""},
+        {Kind::shaded, true, 6, 16384, "A",
+         ": the text's box, 16384 x 6, is larger than an SDL surface of 8 bits may be"},
         {Kind::blended, true, 6, 16383, "A", ""},
         {Kind::blended, true, 6, 16384, "A",
          ": the text's box, 16384 x 6, is larger than an SDL surface of 32 bits may be"},
-        {Kind::solid, true, 21845, 4, "A\nA\nA", ""},
-        {Kind::solid, true, 21845, 4, "A\nA\nA\nA",
-         ": the text's box, 4 x 87380, is larger than an SDL surface of 8 bits may be"},
-        {Kind::shaded, true, 65535, 4, "A", ""},
-        {Kind::shaded, true, 65536, 4, "A",
-         ": the text's box, 4 x 65536, is larger than an SDL surface of 8 bits may be"},
+        {Kind::solid, true, 21845, 5, "A\nA\nA", ""},
+        {Kind::solid, true, 21845, 5, "A\nA\nA\nA",
+         ": the text's box, 5 x 87380, is larger than an SDL surface of 8 bits may be"},
+        {Kind::shaded, true, 65535, 5, "A", ""},
+        {Kind::shaded, true, 65536, 5, "A",
+         ": the text's box, 5 x 65536, is larger than an SDL surface of 8 bits may be"},
         // 32771 rows of 65532 bytes: past 2 GB, though each size is allowed.
-        {Kind::solid, true, 32771, 65532, "A",
-         ": the text's box, 65532 x 32771, is larger than an SDL surface of 8 bits may be"},
+        {Kind::blended, true, 32771, 16383, "A",
+         ": the text's box, 16383 x 32771, is larger than an SDL surface of 32 bits may be"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(name_of(c.kind)) + ", " + std::to_string(c.width) + " x " +

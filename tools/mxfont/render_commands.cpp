@@ -130,13 +130,14 @@ bool parse_layout_options(const Args& args, LayoutOptions& o, std::string& error
 }
 
 // The smallest rectangle holding both (an empty one holds nothing).
-SDL_Rect united(const SDL_Rect& a, const SDL_Rect& b) {
+SDL_TextRect united(const SDL_TextRect& a, const SDL_TextRect& b) {
     if (a.w == 0 || a.h == 0) return b;
     if (b.w == 0 || b.h == 0) return a;
-    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-    return SDL_Rect{static_cast<Sint16>(x0), static_cast<Sint16>(y0), static_cast<Uint16>(x1 - x0),
-                    static_cast<Uint16>(y1 - y0)};
+    const long long x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const long long x1 = std::max<long long>(a.x + 0LL + a.w, b.x + 0LL + b.w);
+    const long long y1 = std::max<long long>(a.y + 0LL + a.h, b.y + 0LL + b.h);
+    return SDL_TextRect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(std::min(x1 - x0, 1LL << 30)),
+                        static_cast<int>(std::min(y1 - y0, 1LL << 30))};
 }
 
 }  // namespace
@@ -166,15 +167,14 @@ int render_command(int argc, char** argv) {
     if (!f.read(args.positional[0], error)) return fail(error);
     // The picture: for the cells' layout, every drawn pixel from the
     // origin; for the face's, the advance box and every drawn pixel.
-    SDL_Rect area{0, 0, 0, 0};
+    SDL_TextRect area{0, 0, 0, 0};
     if (layout.face) {
         const SDL_TextMetrics m = SDL_MeasureLayoutString(&f.font, &layout.style, text->c_str());
-        // Measured 16-bit rectangles hold no more than a picture may.
-        if (static_cast<long long>(m.box.w) * m.box.h > 64LL * 1024 * 1024 ||
-            static_cast<long long>(m.ink.w) * m.ink.h > 64LL * 1024 * 1024)
-            return fail("the picture would be larger than 64 megapixels");
         area = united(m.box, m.ink);
         if (area.w == 0 || area.h == 0) return fail("the text takes no room with this font");
+        if (static_cast<long long>(area.w) * area.h > 64LL * 1024 * 1024)
+            return fail("the picture would be " + std::to_string(area.w) + "x" + std::to_string(area.h) +
+                        ", too large");
     } else {
         const SDL_TextSize box = size ? SDL_MeasureTextSized(&f.font, 0, 0, gw, gh, "%s", text->c_str())
                                       : SDL_MeasureText(&f.font, 0, 0, "%s", text->c_str());
@@ -182,7 +182,7 @@ int render_command(int argc, char** argv) {
         if (static_cast<long long>(box.w) * box.h > 64LL * 1024 * 1024)
             return fail("the picture would be " + std::to_string(box.w) + "x" + std::to_string(box.h) +
                         ", too large");
-        area.w = static_cast<Uint16>(box.w), area.h = static_cast<Uint16>(box.h);
+        area.w = box.w, area.h = box.h;
     }
     Surface s = make_surface(area.w, area.h, o.bits);
     if (!s) return fail("cannot make a " + std::to_string(area.w) + "x" + std::to_string(area.h) + " surface");

@@ -1,0 +1,91 @@
+// Measuring the layout by the face's metrics: the same walk as printing,
+// keeping the ink's extent, and the lines it made.
+#include <algorithm>
+#include <climits>
+#include <cstdarg>
+
+#include "draw/arguments.h"
+#include "draw/draw.h"
+#include "draw/format_text.h"
+#include "draw/metric_layout.h"
+
+namespace {
+
+using mxfont::Box64;
+
+int to_int(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+
+SDL_TextRect to_rect(const Box64& b) {
+    if (b.empty()) return SDL_TextRect{0, 0, 0, 0};
+    return SDL_TextRect{to_int(b.x0), to_int(b.y0), to_int(b.x1 - b.x0), to_int(b.y1 - b.y0)};
+}
+
+// The union of every pixel the walk hands on.
+struct InkSink {
+    Box64 ink{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+
+    void take(const Box64& b) {
+        if (b.empty()) return;
+        ink.x0 = std::min(ink.x0, b.x0), ink.y0 = std::min(ink.y0, b.y0);
+        ink.x1 = std::max(ink.x1, b.x1), ink.y1 = std::max(ink.y1, b.y1);
+    }
+    void box(const Box64& b, bool) { take(b); }
+    void glyph(const mxfont::PlacedGlyph& g, const mxfont::Shear& shear) { take(mxfont::ink_box(g, shear)); }
+};
+
+SDL_TextMetrics measure(SDL_Font* font, const SDL_TextStyle* style, const char* text) {
+    mxfont::MetricLayout layout(font, style);
+    InkSink sink;
+    layout.walk(text, 0, 0, sink);
+    SDL_TextMetrics m{};
+    m.ink = to_rect(sink.ink);
+    const auto& lines = layout.lines();
+    Box64 box{0, 0, layout.align_width(), static_cast<int64_t>(lines.size()) * layout.line_skip()};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        box.x0 = std::min(box.x0, lines[i].x);
+        box.x1 = std::max(box.x1, lines[i].x + lines[i].width);
+        if (i < SDL_TEXT_MAX_LINES) m.line_widths[i] = to_int(lines[i].width);
+    }
+    m.box = SDL_TextRect{to_int(box.x0), 0, to_int(box.x1 - box.x0), to_int(box.y1)};
+    m.pen_x = to_int(lines.back().x + lines.back().width);
+    m.pen_y = to_int(static_cast<int64_t>(lines.size() - 1) * layout.line_skip());
+    m.lines = to_int(static_cast<int64_t>(lines.size()));
+    m.ascent = to_int(layout.ascent()), m.descent = to_int(layout.descent()), m.line_skip = to_int(layout.line_skip());
+    return m;
+}
+
+}  // namespace
+
+SDL_TextMetrics SDL_MeasureLayoutV(SDL_Font* font, const SDL_TextStyle* style, const char* fmt, va_list args) {
+    if (!mxfont::usable_arguments("SDL_MeasureLayout", font, fmt)) return SDL_TextMetrics{};
+    mxfont::TextBuffer buffer;
+    mxfont::format_text(buffer, fmt, args);
+    return measure(font, style, buffer.text);
+}
+
+SDL_TextMetrics SDL_MeasureLayout(SDL_Font* font, const SDL_TextStyle* style, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    const SDL_TextMetrics m = SDL_MeasureLayoutV(font, style, fmt, args);
+    va_end(args);
+    return m;
+}
+
+SDL_TextMetrics SDL_MeasureLayoutString(SDL_Font* font, const SDL_TextStyle* style, const char* text) {
+    if (!mxfont::usable_arguments("SDL_MeasureLayoutString", font, text, "text")) return SDL_TextMetrics{};
+    mxfont::TextBuffer buffer;
+    mxfont::copy_text(buffer, text);
+    return measure(font, style, buffer.text);
+}
+
+bool SDL_GlyphLayout(SDL_Font* font, const SDL_TextStyle* style, int code, int* advance, SDL_TextRect* ink) {
+    if (font == nullptr || code < 0 || code > 127) {
+        mxfont::report_error(font == nullptr ? "SDL_GlyphLayout: no font" : "SDL_GlyphLayout: no glyph for that code");
+        return false;
+    }
+    mxfont::MetricLayout layout(font, style);
+    const unsigned c = static_cast<unsigned>(code);
+    if (advance != nullptr) *advance = to_int(layout.step(c));
+    if (ink != nullptr) *ink = to_rect(layout.glyph_ink(c));
+    return true;
+}

@@ -1,0 +1,189 @@
+// Internal: the layout by the face's metrics, which printing and measuring
+// with a style share (SDL_PrintLayout, SDL_MeasureLayout, SDL_GlyphLayout).
+//
+// A call's text is first broken into lines (at newlines and, when the style
+// wraps, to its width), each with its width pen to pen and its place from
+// the call's x; then the lines are walked a second time and every glyph is
+// placed by its metrics and handed on in the same forms as SDL_PrintText's
+// layout gives them (TextLayout's glyph ink), so that printing goes through
+// the same writers. The metrics are scaled to the style's glyph size, and
+// all positions are 64-bit: no text, size or position overflows them.
+#ifndef MXFONT_DRAW_METRIC_LAYOUT_H
+#define MXFONT_DRAW_METRIC_LAYOUT_H
+
+#include <cstdint>
+#include <vector>
+
+#include "draw/draw.h"
+#include "draw/text_layout.h"
+
+namespace mxfont {
+
+// The character at p, with p moved past it: the one place that reads the
+// text's characters. Each byte is one character; codes from 128 have no
+// glyph (nothing drawn, the pen stays).
+inline uint32_t next_character(const char*& p) { return static_cast<unsigned char>(*p++); }
+
+// a / b rounded down (toward minus infinity); b > 0.
+inline int64_t floor_div(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return q * b > a ? q - 1 : q;
+}
+
+// How italic text shears a glyph: drawn row y moves right by
+// floor((baseline - 1 - y) / 4) pixels, where `baseline` is the drawn row
+// just below its line's baseline; nothing moves when `on` is false.
+struct Shear {
+    bool on;
+    int64_t baseline;
+    int64_t operator()(int64_t y) const { return on ? floor_div(baseline - 1 - y, 4) : 0; }
+};
+
+// The pixels [x0, x1) x [y0, y1); empty when x0 >= x1 or y0 >= y1.
+struct Box64 {
+    int64_t x0, y0, x1, y1;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+// The smallest box that holds every pixel of the glyph as sheared.
+Box64 ink_box(const PlacedGlyph& g, const Shear& shear);
+
+// One line: the characters [begin, end) of the text drawn on it (the
+// spaces a wrap breaks at, and the newline, are not), its width pen to
+// pen, and where it starts from the call's x.
+struct LayoutLine {
+    const char* begin;
+    const char* end;
+    int64_t width;
+    int64_t x;
+};
+
+class MetricLayout {
+public:
+    // With want_rows, as TextLayout's: printing straight onto a surface.
+    // A null style is the zeroed one.
+    MetricLayout(const SDL_Font* font, const SDL_TextStyle* style, bool want_rows = false);
+    MetricLayout(const MetricLayout&) = delete;
+    MetricLayout& operator=(const MetricLayout&) = delete;
+
+    // Lays the text out with the first line's top-left corner at (x, y)
+    // and hands on, in order:
+    //   sink.box(box, true)      each line's advance box, with SDL_TEXT_BACKGROUND,
+    //                            all before anything else;
+    //   sink.glyph(glyph, shear) every glyph that draws (twice, the second
+    //                            one pixel right, in bold);
+    //   sink.box(box, false)     the underline and strike-through rows of each
+    //                            line, after its glyphs.
+    // lines() then holds the text's lines.
+    template <class Sink>
+    void walk(const char* text, int64_t x, int64_t y, Sink&& sink);
+
+    const std::vector<LayoutLine>& lines() const { return lines_; }
+    const TextLayout& glyphs() const { return glyphs_; }
+
+    // At the style's size: pixels from a line's top down to the baseline,
+    // from the baseline to the line's bottom (0 or negative), and from one
+    // line's top to the next one's.
+    int64_t ascent() const { return ascent_; }
+    int64_t descent() const { return descent_; }
+    int64_t line_skip() const { return line_skip_; }
+    // The width alignment uses: the style's, or (with none) the widest line's.
+    int64_t align_width() const { return align_width_; }
+    // How far the pen moves after the glyph for `code` (0 to 127), letter
+    // spacing included, and its ink as placed with the pen at the top-left
+    // of a line at (0, 0) (bold and italic as the style asks).
+    int64_t step(unsigned code) { return code_metrics(code).step; }
+    Box64 glyph_ink(unsigned code);
+
+private:
+    struct CodeMetrics {
+        int64_t step;  // pen movement: advance plus letter spacing, never below 0
+        int64_t dx;    // cell column 0 from the pen
+    };
+
+    const CodeMetrics& code_metrics(unsigned code) {
+        if (!known_[code]) {
+            known_[code] = true;
+            metrics_[code] = work_out(code);
+        }
+        return metrics_[code];
+    }
+    CodeMetrics work_out(unsigned code);
+    SDL_GlyphMetrics font_glyph(unsigned code);
+    void break_lines(const char* text);
+    void break_paragraph(const char* begin, const char* end);
+    // The pen after a tab at pen (from the line's start).
+    int64_t tab_stop(int64_t pen) const { return tab_ > 0 ? (floor_div(pen, tab_) + 1) * tab_ : pen; }
+    int64_t advance_over(int64_t pen, uint32_t c) {
+        if (c == '\t') return tab_stop(pen);
+        return c < 128 ? pen + code_metrics(c).step : pen;
+    }
+    void place_rules();
+
+    const SDL_Font* font_;
+    TextLayout glyphs_;
+    const SDL_FontMetrics* carried_;  // the font's own metrics, or null
+    bool monospaced_fallback_;
+    int64_t glyph_w_, glyph_h_;
+    int64_t width_;  // the style's, 0 when none
+    int align_;
+    int flags_;
+    int64_t letter_spacing_;
+    int64_t ascent_ = 0, descent_ = 0, line_skip_ = 0;
+    int64_t glyph_dy_ = 0;  // a glyph's cell row 0 from its line's top
+    int64_t tab_ = 0;
+    int64_t align_width_ = 0;
+    int64_t underline_ = 0, strike_ = 0, rule_rows_ = 1;  // rule rows from the line's top, and thickness
+    bool known_[128] = {};
+    CodeMetrics metrics_[128];
+    std::vector<LayoutLine> lines_;
+};
+
+template <class Sink>
+void MetricLayout::walk(const char* text, int64_t x, int64_t y, Sink&& sink) {
+    break_lines(text);
+    const bool bold = (flags_ & SDL_TEXT_BOLD) != 0, italic = (flags_ & SDL_TEXT_ITALIC) != 0;
+    if (flags_ & SDL_TEXT_BACKGROUND) {
+        int64_t top = y;
+        for (const LayoutLine& line : lines_) {
+            const Box64 box{x + line.x, top, x + line.x + line.width, top + line_skip_};
+            if (!box.empty()) sink.box(box, true);
+            top += line_skip_;
+        }
+    }
+    int64_t top = y;
+    for (const LayoutLine& line : lines_) {
+        const int64_t start = x + line.x;
+        const Shear shear{italic, top + ascent_};
+        int64_t pen = start;
+        for (const char* p = line.begin; p < line.end;) {
+            const uint32_t c = next_character(p);
+            if (c == '\t') {
+                pen = start + tab_stop(pen - start);
+                continue;
+            }
+            if (c >= 128) continue;
+            const CodeMetrics& m = code_metrics(c);
+            PlacedGlyph g = glyphs_.place(c, pen + m.dx, top + glyph_dy_);
+            if (g.right >= 0) {
+                sink.glyph(g, shear);
+                if (bold) {
+                    g.x += 1;
+                    sink.glyph(g, shear);
+                }
+            }
+            pen += m.step;
+        }
+        if (line.width > 0) {
+            if (flags_ & SDL_TEXT_UNDERLINE)
+                sink.box(Box64{start, top + underline_, start + line.width, top + underline_ + rule_rows_}, false);
+            if (flags_ & SDL_TEXT_STRIKETHROUGH)
+                sink.box(Box64{start, top + strike_, start + line.width, top + strike_ + rule_rows_}, false);
+        }
+        top += line_skip_;
+    }
+}
+
+}  // namespace mxfont
+
+#endif
