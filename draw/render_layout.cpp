@@ -2,10 +2,10 @@
 // is measured by its advance box, a surface of that size is made, and the
 // text is printed into it by SDL_PrintLayoutString, so that every style
 // draws exactly as it does on any other surface.
-#include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "draw/draw.h"
 #include "font/sdl_error.h"
@@ -43,6 +43,53 @@ SDL_Surface* make_surface(Kind kind, int w, int h) {
     return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 8, 0, 0, 0, 0);
 }
 
+// The text is printed into a scratch surface of one byte per pixel and a
+// fixed pitch, then copied into the new surface. A prepared font keeps its
+// pixel offsets for a few surface layouts (pitch and pixel size) only, and
+// new surfaces of as many widths as there are texts would each be a layout
+// of their own, whose offsets every print would make anew (7 us for a line
+// of the demo's font, more than the rest of the call four times over); the
+// scratch is one layout for every text up to 1024 pixels wide, and a
+// second for wider ones. It is a surface record of this file's own, made
+// in memory and never handed to SDL, which printing stores into directly.
+class Scratch {
+public:
+    // Room for w x h pixels, zeroed, clipped to them; null when out of memory.
+    SDL_Surface* surface(int w, int h) {
+        const int pitch = w <= 1024 ? 1024 : 16384;
+        const size_t size = static_cast<size_t>(pitch) * h;
+        if (size > bytes_.size()) {
+            // Kept for the next texts unless large: a tall text's scratch
+            // goes with the call (on the next one).
+            try {
+                bytes_.assign(size, 0);
+            } catch (const std::bad_alloc&) {
+                std::vector<Uint8>().swap(bytes_);
+                return nullptr;
+            }
+        }
+        format_ = SDL_PixelFormat{};
+        format_.BitsPerPixel = 8, format_.BytesPerPixel = 1;
+        surface_ = SDL_Surface{};
+        surface_.format = &format_;
+        surface_.w = w, surface_.h = h, surface_.pitch = static_cast<Uint16>(pitch);
+        surface_.pixels = bytes_.data();
+        surface_.clip_rect = SDL_Rect{0, 0, static_cast<Uint16>(w), static_cast<Uint16>(h)};
+        for (int y = 0; y < h; ++y) std::memset(bytes_.data() + static_cast<size_t>(y) * pitch, 0, static_cast<size_t>(w));
+        return &surface_;
+    }
+    // Lets go of a scratch larger than texts of a few lines need.
+    void trim() {
+        if (bytes_.size() > kKept) std::vector<Uint8>().swap(bytes_);
+    }
+
+private:
+    static constexpr size_t kKept = 256 * 1024;
+    std::vector<Uint8> bytes_;
+    SDL_PixelFormat format_;
+    SDL_Surface surface_;
+};
+
 SDL_Surface* render(Kind kind, SDL_Font* font, const SDL_TextStyle* style, SDL_Color fg, SDL_Color bg,
                     const char* text) {
     if (font == nullptr) return failure(kind, "no font");
@@ -55,32 +102,38 @@ SDL_Surface* render(Kind kind, SDL_Font* font, const SDL_TextStyle* style, SDL_C
     s.flags &= ~SDL_TEXT_BACKGROUND;
     const SDL_TextMetrics m = SDL_MeasureLayoutString(font, &s, text);
     const int bytes = kind == Kind::blended ? 4 : 1;
-    char size[64];
-    std::snprintf(size, sizeof size, "%d x %d", m.box.w, m.box.h);
-    if (m.box.w <= 0 || m.box.h <= 0) return failure(kind, std::string("the text's box is ") + size);
+    auto size = [&] { return std::to_string(m.box.w) + " x " + std::to_string(m.box.h); };
+    if (m.box.w <= 0 || m.box.h <= 0) return failure(kind, "the text's box is " + size());
     if (!fits_a_surface(m.box.w, m.box.h, bytes))
-        return failure(kind, std::string("the text's box, ") + size + ", is larger than an SDL surface of " +
+        return failure(kind, "the text's box, " + size() + ", is larger than an SDL surface of " +
                                  std::to_string(8 * bytes) + " bits may be");
+    thread_local Scratch scratch;
+    SDL_Surface* drawn = scratch.surface(m.box.w, m.box.h);
+    if (drawn == nullptr) return failure(kind, "out of memory");
+    SDL_PrintLayoutString(drawn, font, -m.box.x, -m.box.y, 1, &s, text);
     SDL_Surface* out = make_surface(kind, m.box.w, m.box.h);
-    if (out == nullptr) return failure(kind, std::string("cannot make a surface of ") + size + ": " + SDL_GetError());
-    // The background is stored here, not by SDL_FillRect, which took more
-    // than the rest of the call together (0.6 us of 1 for a line of text on
-    // SDL 1.2.15, 6 us on its compatibility layer). The surface is a new
-    // software one: no lock, and its rows follow each other pitch apart.
-    Uint8* const pixels = static_cast<Uint8*>(out->pixels);
-    const size_t row_bytes = static_cast<size_t>(out->w) * bytes;
-    Uint32 ink = 1;
+    if (out == nullptr) {
+        scratch.trim();
+        return failure(kind, "cannot make a surface of " + size() + ": " + SDL_GetError());
+    }
+    // The surface is a new software one: no lock, every pixel stored here
+    // (SDL_FillRect of the background took more than the rest of the call,
+    // 0.6 us of 1 for a line on SDL 1.2.15 and 6 us on its compatibility
+    // layer).
+    const Uint8* from = static_cast<const Uint8*>(drawn->pixels);
+    Uint8* to = static_cast<Uint8*>(out->pixels);
     if (kind == Kind::blended) {
         // Everything but the text transparent, in the text's colour so that
         // scaling or filtering the surface blends no other colour in.
         const Uint32 clear = SDL_MapRGBA(out->format, fg.r, fg.g, fg.b, 0);
-        for (int y = 0; y < out->h; ++y) {
-            Uint32* row = reinterpret_cast<Uint32*>(pixels + static_cast<size_t>(y) * out->pitch);
-            std::fill(row, row + out->w, clear);
+        const Uint32 ink = SDL_MapRGBA(out->format, fg.r, fg.g, fg.b, 255);
+        for (int y = 0; y < out->h; ++y, from += drawn->pitch, to += out->pitch) {
+            Uint32* row = reinterpret_cast<Uint32*>(to);
+            for (int x = 0; x < out->w; ++x) row[x] = from[x] != 0 ? ink : clear;
         }
-        ink = SDL_MapRGBA(out->format, fg.r, fg.g, fg.b, 255);
     } else {
-        std::memset(pixels, 0, static_cast<size_t>(out->pitch) * (out->h - 1) + row_bytes);
+        for (int y = 0; y < out->h; ++y, from += drawn->pitch, to += out->pitch)
+            std::memcpy(to, from, static_cast<size_t>(out->w));
         // Solid text's pixel 0 is never seen through its key; it is the
         // text's opposite, as SDL_ttf's is, should the key be turned off.
         SDL_Color colors[2] = {kind == Kind::shaded ? bg : SDL_Color{static_cast<Uint8>(255 - fg.r),
@@ -90,7 +143,7 @@ SDL_Surface* render(Kind kind, SDL_Font* font, const SDL_TextStyle* style, SDL_C
         SDL_SetColors(out, colors, 0, 2);
         if (kind == Kind::solid) SDL_SetColorKey(out, SDL_SRCCOLORKEY, 0);
     }
-    SDL_PrintLayoutString(out, font, -m.box.x, -m.box.y, ink, &s, text);
+    scratch.trim();
     return out;
 }
 
