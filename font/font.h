@@ -111,7 +111,8 @@ MXFONT_API void SDL_prepare_font(SDL_Font* font);
 
 // Gives the font the built-in one: 8 x 13 cells of the public-domain
 // misc-fixed 6x13 font, codes 32 to 126 (every one but space has ink; the
-// others are blank). Releases what the font held; a NULL font does nothing.
+// others are blank), with the face's metrics (monospaced, an advance of 6).
+// Releases what the font held; a NULL font does nothing.
 MXFONT_API void SDL_init_builtin_font(SDL_Font* font);
 
 // --- Metrics -------------------------------------------------------------
