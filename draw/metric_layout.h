@@ -11,6 +11,7 @@
 #ifndef MXFONT_DRAW_METRIC_LAYOUT_H
 #define MXFONT_DRAW_METRIC_LAYOUT_H
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -138,6 +139,27 @@ private:
     CodeMetrics metrics_[128];
     std::vector<LayoutLine> lines_;
 };
+
+// Prints the text laid out by `layout`, made for this surface (with
+// want_rows when mxfont::writable_directly(surface)), with its first
+// line's top-left corner at (x, y), in `color`, line boxes in `background`
+// when the style asks for them: what SDL_PrintLayoutString does with a
+// layout of its own.
+void print_laid_out(SDL_Surface* surface, MetricLayout& layout, int x, int y, Uint32 color, Uint32 background,
+                    const char* text);
+
+// The advance box of the lines the layout's last walk made, from its
+// (x, y): pen to pen across every line (wherever alignment put it), and at
+// least [0, align_width()); the lines' count times the line skip high.
+inline Box64 advance_box(const MetricLayout& layout) {
+    const auto& lines = layout.lines();
+    Box64 box{0, 0, layout.align_width(), static_cast<int64_t>(lines.size()) * layout.line_skip()};
+    for (const LayoutLine& line : lines) {
+        box.x0 = std::min(box.x0, line.x);
+        box.x1 = std::max(box.x1, line.x + line.width);
+    }
+    return box;
+}
 
 template <class Sink>
 void MetricLayout::walk(const char* text, int64_t x, int64_t y, Sink&& sink) {

@@ -2,12 +2,15 @@
 // is measured by its advance box, a surface of that size is made, and the
 // text is printed into it by SDL_PrintLayoutString, so that every style
 // draws exactly as it does on any other surface.
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "draw/draw.h"
+#include "draw/format_text.h"
+#include "draw/metric_layout.h"
 #include "font/sdl_error.h"
 
 namespace {
@@ -31,10 +34,16 @@ SDL_Surface* failure(Kind kind, const std::string& why) {
 // SDL 1.2 (and its compatibility layer) makes surfaces of up to 16383 x
 // 65535 pixels and keeps their bytes' count in an int: a larger text is
 // refused here, by its size, rather than by SDL or by a count that wraps.
-bool fits_a_surface(int w, int h, int bytes_per_pixel) {
-    const long long pitch = (static_cast<long long>(w) * bytes_per_pixel + 3) / 4 * 4;
+bool fits_a_surface(long long w, long long h, int bytes_per_pixel) {
+    const long long pitch = (w * bytes_per_pixel + 3) / 4 * 4;
     return w <= 16383 && h <= 65535 && pitch * h <= 0x7FFFFFFF;
 }
+
+// The layout's walk with nothing drawn: its lines are all the box needs.
+struct NoInk {
+    void box(const mxfont::Box64&, bool) {}
+    void glyph(const mxfont::PlacedGlyph&, const mxfont::Shear&) {}
+};
 
 SDL_Surface* make_surface(Kind kind, int w, int h) {
     if (kind == Kind::blended)  // as SDL_ttf lays its blended text out: ARGB in a 32-bit word
@@ -100,18 +109,26 @@ SDL_Surface* render(Kind kind, SDL_Font* font, const SDL_TextStyle* style, SDL_C
     // has no place on it.
     SDL_TextStyle s = style != nullptr ? *style : SDL_TextStyle{};
     s.flags &= ~SDL_TEXT_BACKGROUND;
-    const SDL_TextMetrics m = SDL_MeasureLayoutString(font, &s, text);
+    // The advance box, as SDL_MeasureLayoutString gives it, without the ink
+    // box it also works out (a third of the call's time).
+    mxfont::TextBuffer buffer;
+    mxfont::copy_text(buffer, text);
+    // One layout measures and prints: the scratch is written directly.
+    mxfont::MetricLayout layout(font, &s, true);
+    layout.walk(buffer.text, 0, 0, NoInk{});
+    const mxfont::Box64 box = mxfont::advance_box(layout);
     const int bytes = kind == Kind::blended ? 4 : 1;
-    auto size = [&] { return std::to_string(m.box.w) + " x " + std::to_string(m.box.h); };
-    if (m.box.w <= 0 || m.box.h <= 0) return failure(kind, "the text's box is " + size());
-    if (!fits_a_surface(m.box.w, m.box.h, bytes))
+    const long long w = box.x1 - box.x0, h = box.y1 - box.y0;
+    auto size = [&] { return std::to_string(w) + " x " + std::to_string(h); };
+    if (w <= 0 || h <= 0) return failure(kind, "the text's box is " + size());
+    if (!fits_a_surface(w, h, bytes))
         return failure(kind, "the text's box, " + size() + ", is larger than an SDL surface of " +
                                  std::to_string(8 * bytes) + " bits may be");
     thread_local Scratch scratch;
-    SDL_Surface* drawn = scratch.surface(m.box.w, m.box.h);
+    SDL_Surface* drawn = scratch.surface(static_cast<int>(w), static_cast<int>(h));
     if (drawn == nullptr) return failure(kind, "out of memory");
-    SDL_PrintLayoutString(drawn, font, -m.box.x, -m.box.y, 1, &s, text);
-    SDL_Surface* out = make_surface(kind, m.box.w, m.box.h);
+    mxfont::print_laid_out(drawn, layout, static_cast<int>(-box.x0), static_cast<int>(-box.y0), 1, 0, buffer.text);
+    SDL_Surface* out = make_surface(kind, static_cast<int>(w), static_cast<int>(h));
     if (out == nullptr) {
         scratch.trim();
         return failure(kind, "cannot make a surface of " + size() + ": " + SDL_GetError());
@@ -120,20 +137,24 @@ SDL_Surface* render(Kind kind, SDL_Font* font, const SDL_TextStyle* style, SDL_C
     // (SDL_FillRect of the background took more than the rest of the call,
     // 0.6 us of 1 for a line on SDL 1.2.15 and 6 us on its compatibility
     // layer).
+    // The sizes are read once: the compiler cannot tell that the stores do
+    // not change them, and would read them again for every pixel.
     const Uint8* from = static_cast<const Uint8*>(drawn->pixels);
     Uint8* to = static_cast<Uint8*>(out->pixels);
+    const int out_w = out->w, out_h = out->h;
+    const ptrdiff_t from_pitch = drawn->pitch, to_pitch = out->pitch;
     if (kind == Kind::blended) {
         // Everything but the text transparent, in the text's colour so that
         // scaling or filtering the surface blends no other colour in.
         const Uint32 clear = SDL_MapRGBA(out->format, fg.r, fg.g, fg.b, 0);
         const Uint32 ink = SDL_MapRGBA(out->format, fg.r, fg.g, fg.b, 255);
-        for (int y = 0; y < out->h; ++y, from += drawn->pitch, to += out->pitch) {
+        for (int y = 0; y < out_h; ++y, from += from_pitch, to += to_pitch) {
             Uint32* row = reinterpret_cast<Uint32*>(to);
-            for (int x = 0; x < out->w; ++x) row[x] = from[x] != 0 ? ink : clear;
+            for (int x = 0; x < out_w; ++x) row[x] = from[x] != 0 ? ink : clear;
         }
     } else {
-        for (int y = 0; y < out->h; ++y, from += drawn->pitch, to += out->pitch)
-            std::memcpy(to, from, static_cast<size_t>(out->w));
+        for (int y = 0; y < out_h; ++y, from += from_pitch, to += to_pitch)
+            std::memcpy(to, from, static_cast<size_t>(out_w));
         // Solid text's pixel 0 is never seen through its key; it is the
         // text's opposite, as SDL_ttf's is, should the key be turned off.
         SDL_Color colors[2] = {kind == Kind::shaded ? bg : SDL_Color{static_cast<Uint8>(255 - fg.r),
