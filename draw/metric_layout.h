@@ -80,6 +80,10 @@ public:
     void walk(const char* text, int64_t x, int64_t y, Sink&& sink);
 
     const std::vector<LayoutLine>& lines() const { return lines_; }
+    // Only breaks the text into lines, which lines() then holds (and
+    // align_width() measures): what the advance box needs, without placing
+    // a glyph. walk() does it first.
+    void break_lines(const char* text);
     const TextLayout& glyphs() const { return glyphs_; }
 
     // At the style's size: pixels from a line's top down to the baseline,
@@ -111,7 +115,6 @@ private:
     }
     CodeMetrics work_out(unsigned code);
     SDL_GlyphMetrics font_glyph(unsigned code);
-    void break_lines(const char* text);
     void break_paragraph(const char* begin, const char* end);
     // The pen after a tab at pen (from the line's start).
     int64_t tab_stop(int64_t pen) const { return tab_ > 0 ? (floor_div(pen, tab_) + 1) * tab_ : pen; }

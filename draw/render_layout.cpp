@@ -4,9 +4,9 @@
 // draws exactly as it does on any other surface.
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
-#include <vector>
 
 #include "draw/draw.h"
 #include "draw/format_text.h"
@@ -39,12 +39,6 @@ bool fits_a_surface(long long w, long long h, int bytes_per_pixel) {
     return w <= 16383 && h <= 65535 && pitch * h <= 0x7FFFFFFF;
 }
 
-// The layout's walk with nothing drawn: its lines are all the box needs.
-struct NoInk {
-    void box(const mxfont::Box64&, bool) {}
-    void glyph(const mxfont::PlacedGlyph&, const mxfont::Shear&) {}
-};
-
 SDL_Surface* make_surface(Kind kind, int w, int h) {
     if (kind == Kind::blended)  // as SDL_ttf lays its blended text out: ARGB in a 32-bit word
         return SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, w, h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF,
@@ -67,34 +61,31 @@ public:
     SDL_Surface* surface(int w, int h) {
         const int pitch = w <= 1024 ? 1024 : 16384;
         const size_t size = static_cast<size_t>(pitch) * h;
-        if (size > bytes_.size()) {
-            // Kept for the next texts unless large: a tall text's scratch
-            // goes with the call (on the next one).
-            try {
-                bytes_.assign(size, 0);
-            } catch (const std::bad_alloc&) {
-                std::vector<Uint8>().swap(bytes_);
-                return nullptr;
-            }
+        if (size > size_) {
+            bytes_.reset(new (std::nothrow) Uint8[size]);
+            size_ = bytes_ ? size : 0;
+            if (!bytes_) return nullptr;
         }
         format_ = SDL_PixelFormat{};
         format_.BitsPerPixel = 8, format_.BytesPerPixel = 1;
         surface_ = SDL_Surface{};
         surface_.format = &format_;
         surface_.w = w, surface_.h = h, surface_.pitch = static_cast<Uint16>(pitch);
-        surface_.pixels = bytes_.data();
+        surface_.pixels = bytes_.get();
         surface_.clip_rect = SDL_Rect{0, 0, static_cast<Uint16>(w), static_cast<Uint16>(h)};
-        for (int y = 0; y < h; ++y) std::memset(bytes_.data() + static_cast<size_t>(y) * pitch, 0, static_cast<size_t>(w));
+        for (int y = 0; y < h; ++y) std::memset(bytes_.get() + static_cast<size_t>(y) * pitch, 0, static_cast<size_t>(w));
         return &surface_;
     }
-    // Lets go of a scratch larger than texts of a few lines need.
+    // Lets go of a scratch larger than texts of a few lines need: a tall
+    // or wide text's goes with its call.
     void trim() {
-        if (bytes_.size() > kKept) std::vector<Uint8>().swap(bytes_);
+        if (size_ > kKept) bytes_.reset(), size_ = 0;
     }
 
 private:
     static constexpr size_t kKept = 256 * 1024;
-    std::vector<Uint8> bytes_;
+    std::unique_ptr<Uint8[]> bytes_;
+    size_t size_ = 0;
     SDL_PixelFormat format_;
     SDL_Surface surface_;
 };
@@ -115,7 +106,7 @@ SDL_Surface* render(Kind kind, SDL_Font* font, const SDL_TextStyle* style, SDL_C
     mxfont::copy_text(buffer, text);
     // One layout measures and prints: the scratch is written directly.
     mxfont::MetricLayout layout(font, &s, true);
-    layout.walk(buffer.text, 0, 0, NoInk{});
+    layout.break_lines(buffer.text);
     const mxfont::Box64 box = mxfont::advance_box(layout);
     const int bytes = kind == Kind::blended ? 4 : 1;
     const long long w = box.x1 - box.x0, h = box.y1 - box.y0;
