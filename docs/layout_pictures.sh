@@ -33,5 +33,5 @@ picture background "$sans" --text '  READY  ' --layout face --background 803020
 for style in bold italic underline strikethrough; do
     picture "$style" "$sans" --text "Text in $style" --layout face "--$style"
 done
-picture monospaced "$mono" --text "[00:03] Let's go!" --layout face --monospaced
+picture monospaced "$mono" --text "[00:03] Let's go!" --layout face
 picture scaled "$sans" --text 'Scaled 2x' --layout face --glyph-size 40x50 --letter-spacing 2
