@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -524,6 +525,112 @@ void register_cells_and_floor() {
     });
 }
 
+// The layout by the face's metrics, side by side with SDL_PrintText's
+// layout of the same calls. g_metrics is the demo's font, prepared,
+// carrying metrics that place its glyphs where SDL_PrintText does: each
+// advances by its rightmost drawn column, from cell column 0 at the pen,
+// cells on the line's top, lines as far apart as the deepest drawn row
+// (only a space moves by its own advance, that of 's', where SDL_PrintText
+// moves it by the last glyph's): the same glyphs and pixels. g_prepared,
+// which carries none, works its metrics out on every call. The pixels are
+// those the call stores, counted on a cleared surface.
+SDL_Font g_metrics;
+SDL_Font g_metrics_unprepared;  // the same, not prepared
+
+SDL_FontMetrics cell_layout_metrics(const SDL_Font& f) {
+    SDL_FontMetrics m{};
+    for (int c = 0; c < 128; ++c)
+        for (int x = 0; x < f.width; ++x)
+            for (int y = 0; y < f.height; ++y)
+                if (f.glyphs[c][x][y] != f.blank) {
+                    m.glyphs[c].advance = x;
+                    m.line_skip = std::max(m.line_skip, y);
+                }
+    m.glyphs[' '].advance = m.glyphs['s'].advance;
+    return m;
+}
+
+void print_layout(SDL_Surface* s, SDL_Font* font, const std::vector<Call>& calls, const SDL_TextStyle& style,
+                  Uint32 color) {
+    for (const Call& call : calls) {
+        if (call.number >= 0)
+            SDL_PrintLayout(s, font, call.x, call.y, color, &style, "%s %4d", call.text.c_str(), call.number);
+        else
+            SDL_PrintLayoutString(s, font, call.x, call.y, color, &style, call.text.c_str());
+    }
+}
+
+size_t pixels_stored(SDL_Surface* s, const std::function<void()>& draw) {
+    const size_t bytes = static_cast<size_t>(s->pitch) * s->h;
+    std::vector<Uint8> saved(static_cast<Uint8*>(s->pixels), static_cast<Uint8*>(s->pixels) + bytes);
+    SDL_FillRect(s, nullptr, 0);
+    draw();
+    size_t count = 0;
+    const int bpp = s->format->BytesPerPixel;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            const Uint8* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * bpp;
+            count += std::any_of(p, p + bpp, [](Uint8 b) { return b != 0; });
+        }
+    std::memcpy(s->pixels, saved.data(), bytes);
+    return count;
+}
+
+void register_layout(const std::string& name, int bits, const PrintCase& c, const SDL_TextStyle& style, SDL_Font* font,
+                     const std::string& vs) {
+    benchmark::RegisterBenchmark(with_bits(name, bits).c_str(), [=](benchmark::State& state) {
+        SDL_Surface* s = surface_for(c, bits);
+        size_t pixels = 0;
+        for (const auto& calls : c.texts)
+            pixels += pixels_stored(s, [&] { print_layout(s, font, calls, style, 0xFFFFFF); });
+        size_t turn = 0;
+        for (auto _ : state) {
+            print_layout(s, font, c.texts[turn], style, 0x123456);
+            turn = turn + 1 == c.texts.size() ? 0 : turn + 1;
+            benchmark::ClobberMemory();
+        }
+        state.counters["pixels"] = static_cast<double>(pixels) / static_cast<double>(c.texts.size());
+        state.SetLabel(vs);
+    });
+}
+
+SDL_TextStyle layout_style(int flags = 0, int width = 0, int align = SDL_ALIGN_LEFT) {
+    SDL_TextStyle style{};
+    style.flags = flags, style.width = width, style.align = align;
+    return style;
+}
+
+void register_layouts() {
+    const SDL_TextStyle plain = layout_style();
+    for (int bits : {8, 16, 24, 32})
+        register_layout("layout_prepared", bits, message_case(), plain, &g_metrics, with_bits("print_prepared", bits));
+    register_layout("layout", 32, message_case(), plain, &g_metrics_unprepared, "print/32");
+    register_layout("layout_worked_out_prepared", 32, message_case(), plain, &g_prepared, "layout_prepared/32");
+    register_layout("layout_worked_out", 32, message_case(), plain, &g_font, "layout/32");
+    register_layout("layout_shuffled_prepared", 32, shuffled_case(), plain, &g_metrics, "print_shuffled_prepared/32");
+    register_layout("layout_hud_prepared", 32, hud_case(), plain, &g_metrics, "hud_prepared/32");
+    register_layout("layout_screen_1_call_prepared", 32, screen_case(false), plain, &g_metrics,
+                    "screen_1_call_prepared/32");
+    PrintCase sized = message_case(2);
+    SDL_TextStyle twice = plain;
+    twice.glyph_w = sized.glyph_w, twice.glyph_h = sized.glyph_h;
+    register_layout("layout_sized_2x_prepared", 32, sized, twice, &g_metrics, "sized_2x_prepared/32");
+    // Alignment and wrapping, against the same text laid out left.
+    register_layout("layout_centred_prepared", 32, message_case(), layout_style(0, 640, SDL_ALIGN_CENTER), &g_metrics,
+                    "layout_prepared/32");
+    register_layout("layout_right_prepared", 32, message_case(), layout_style(0, 640, SDL_ALIGN_RIGHT), &g_metrics,
+                    "layout_prepared/32");
+    // The screen's 30 lines as one paragraph, wrapped to 1920 pixels,
+    // against the same paragraph unwrapped on a surface as wide as it.
+    PrintCase paragraph = screen_case(false);
+    for (char& ch : paragraph.texts[0][0].text)
+        if (ch == '\n') ch = ' ';
+    register_layout("layout_wrapped_prepared", 32, paragraph, layout_style(SDL_TEXT_WRAP, 1920), &g_metrics,
+                    "layout_screen_1_call_prepared/32");
+    register_layout("layout_wrapped_centred_prepared", 32, paragraph,
+                    layout_style(SDL_TEXT_WRAP, 1920, SDL_ALIGN_CENTER), &g_metrics, "layout_wrapped_prepared/32");
+}
+
 // SDL_gfx's font format: one bit per pixel, rows of whole bytes, 256 glyphs.
 std::vector<unsigned char> gfx_font_from(const SDL_Font& f) {
     const int row_bytes = (f.width + 7) / 8;
@@ -806,6 +913,14 @@ int main(int argc, char** argv) {
     SDL_zero(&g_prepared);
     SDL_read_font(&g_prepared, MXFONT_ARIAL);
     SDL_prepare_font(&g_prepared);
+    SDL_zero(&g_metrics);
+    SDL_read_font(&g_metrics, MXFONT_ARIAL);
+    const SDL_FontMetrics metrics = cell_layout_metrics(g_metrics);
+    SDL_set_font_metrics(&g_metrics, &metrics);
+    SDL_zero(&g_metrics_unprepared);
+    SDL_read_font(&g_metrics_unprepared, MXFONT_ARIAL);
+    SDL_set_font_metrics(&g_metrics_unprepared, &metrics);
+    SDL_prepare_font(&g_metrics);
 
     for (int bits : {8, 16, 24, 32}) register_print("print", bits, message_case());
     PrintCase paletted = message_case();
@@ -824,6 +939,7 @@ int main(int argc, char** argv) {
     PrintCase big = message_case();
     big.glyph_w = 64, big.glyph_h = 80, big.surface_w = 1920, big.surface_h = 1080;
     register_print("sized_64x80", 32, big);
+    register_layouts();
     register_peers();
     register_ttf_hud();
     register_own_surfaces();
@@ -839,6 +955,8 @@ int main(int argc, char** argv) {
     std::remove(big_path.c_str());
     SDL_free_font(&g_font);
     SDL_free_font(&g_prepared);
+    SDL_free_font(&g_metrics);
+    SDL_free_font(&g_metrics_unprepared);
     TTF_Quit();
     return 0;
 }

@@ -199,8 +199,9 @@ MXFONT_API SDL_TextSize SDL_MeasureStringSized(SDL_Font* font, int x, int y, int
 // `ascent` and `baseline`, which are rounded up (they are cell-row edges:
 // drawn row ceil(r * glyph_h / height) is where cell row r starts).
 // Scaled metrics are held within int's range. Letter spacing and tab
-// widths are in drawn pixels and not scaled. A font without cells draws
-// nothing, and its metrics are used unscaled.
+// widths are in drawn pixels and not scaled. A font without cells (of
+// width or height 0) draws nothing, boxes and rules neither, but is still
+// measured: along an axis without cells its metrics are used unscaled.
 
 // Where lines stand inside the style's width (with none, inside the widest
 // line's): left at 0, centred at floor((width - line) / 2), right at

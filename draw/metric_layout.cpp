@@ -80,6 +80,9 @@ MetricLayout::MetricLayout(const SDL_Font* font, const SDL_TextStyle* style_or_n
     align_ = style.align;
     flags_ = style.flags;
     letter_spacing_ = style.letter_spacing;
+    const bool wraps = (flags_ & SDL_TEXT_WRAP) != 0 && width_ > 0;
+    const bool aligns = align_ == SDL_ALIGN_CENTER || align_ == SDL_ALIGN_RIGHT;
+    one_pass_ = !wraps && !aligns && !(flags_ & (SDL_TEXT_BACKGROUND | SDL_TEXT_UNDERLINE | SDL_TEXT_STRIKETHROUGH));
 
     const int64_t height = std::max(font->height, 0);
     int64_t ascent, descent, line_skip, baseline;
@@ -125,8 +128,10 @@ SDL_GlyphMetrics MetricLayout::font_glyph(unsigned code) {
 
 MetricLayout::CodeMetrics MetricLayout::work_out(unsigned code) {
     const SDL_GlyphMetrics g = font_glyph(code);
-    auto horizontal = [&](int64_t v) { return font_->width > 0 ? scale(v, glyph_w_, font_->width) : v; };
-    return CodeMetrics{std::max<int64_t>(horizontal(g.advance) + letter_spacing_, 0), horizontal(g.left)};
+    if (font_->width <= 0 || glyph_w_ == font_->width)
+        return CodeMetrics{std::max<int64_t>(int64_t{g.advance} + letter_spacing_, 0), g.left};
+    return CodeMetrics{std::max<int64_t>(scale(g.advance, glyph_w_, font_->width) + letter_spacing_, 0),
+                       scale(g.left, glyph_w_, font_->width)};
 }
 
 Box64 MetricLayout::glyph_ink(unsigned code) {
@@ -135,6 +140,11 @@ Box64 MetricLayout::glyph_ink(unsigned code) {
     Box64 box = ink_box(g, Shear{(flags_ & SDL_TEXT_ITALIC) != 0, ascent_});
     if (flags_ & SDL_TEXT_BOLD) box.x1 += 1;
     return box;
+}
+
+void MetricLayout::build_glyphs(const char* text) {
+    for (const char* p = text; *p != 0;)
+        if (const uint32_t c = next_character(p); c < 128 && c != '\n') glyphs_.build(c);
 }
 
 void MetricLayout::break_lines(const char* text) {

@@ -59,6 +59,39 @@ struct LayoutLine {
     int64_t x;
 };
 
+// The lines of a text: room for 16 inline, which keeps most texts off the
+// heap, then on it.
+class LineList {
+public:
+    LineList() = default;
+    LineList(const LineList&) = delete;
+    LineList& operator=(const LineList&) = delete;
+
+    void clear() { size_ = 0; }
+    void push_back(const LayoutLine& line) {
+        if (size_ == capacity_) {
+            std::vector<LayoutLine> grown(data_, data_ + size_);
+            grown.resize(2 * capacity_);
+            heap_.swap(grown);
+            data_ = heap_.data(), capacity_ = heap_.size();
+        }
+        data_[size_++] = line;
+    }
+    size_t size() const { return size_; }
+    LayoutLine* begin() { return data_; }
+    LayoutLine* end() { return data_ + size_; }
+    const LayoutLine* begin() const { return data_; }
+    const LayoutLine* end() const { return data_ + size_; }
+    const LayoutLine& operator[](size_t i) const { return data_[i]; }
+    const LayoutLine& back() const { return data_[size_ - 1]; }
+
+private:
+    LayoutLine inline_[16];
+    std::vector<LayoutLine> heap_;
+    LayoutLine* data_ = inline_;
+    size_t size_ = 0, capacity_ = 16;
+};
+
 class MetricLayout {
 public:
     // With want_rows, as TextLayout's: printing straight onto a surface.
@@ -79,10 +112,10 @@ public:
     template <class Sink>
     void walk(const char* text, int64_t x, int64_t y, Sink&& sink);
 
-    const std::vector<LayoutLine>& lines() const { return lines_; }
+    const LineList& lines() const { return lines_; }
     // Only breaks the text into lines, which lines() then holds (and
     // align_width() measures): what the advance box needs, without placing
-    // a glyph. walk() does it first.
+    // a glyph.
     void break_lines(const char* text);
     const TextLayout& glyphs() const { return glyphs_; }
 
@@ -115,6 +148,13 @@ private:
     }
     CodeMetrics work_out(unsigned code);
     SDL_GlyphMetrics font_glyph(unsigned code);
+    template <class Sink>
+    void walk_lines(int64_t x, int64_t y, Sink& sink);
+    // Places character c with the pen at `pen` on the line whose pen starts
+    // at `start`; gives the pen after it.
+    template <class Sink>
+    int64_t put(uint32_t c, int64_t start, int64_t pen, int64_t top, const Shear& shear, Sink& sink);
+    void build_glyphs(const char* text);
     void break_paragraph(const char* begin, const char* end);
     // The pen after a tab at pen (from the line's start).
     int64_t tab_stop(int64_t pen) const { return tab_ > 0 ? (floor_div(pen, tab_) + 1) * tab_ : pen; }
@@ -132,6 +172,7 @@ private:
     int64_t width_;  // the style's, 0 when none
     int align_;
     int flags_;
+    bool one_pass_;  // lines need not be known before they are drawn
     int64_t letter_spacing_;
     int64_t ascent_ = 0, descent_ = 0, line_skip_ = 0;
     int64_t glyph_dy_ = 0;  // a glyph's cell row 0 from its line's top
@@ -140,7 +181,7 @@ private:
     int64_t underline_ = 0, strike_ = 0, rule_rows_ = 1;  // rule rows from the line's top, and thickness
     bool known_[128] = {};
     CodeMetrics metrics_[128];
-    std::vector<LayoutLine> lines_;
+    LineList lines_;
 };
 
 // Prints the text laid out by `layout`, made for this surface (with
@@ -166,8 +207,45 @@ inline Box64 advance_box(const MetricLayout& layout) {
 
 template <class Sink>
 void MetricLayout::walk(const char* text, int64_t x, int64_t y, Sink&& sink) {
-    break_lines(text);
-    const bool bold = (flags_ & SDL_TEXT_BOLD) != 0, italic = (flags_ & SDL_TEXT_ITALIC) != 0;
+    if (!one_pass_) {
+        break_lines(text);
+        return walk_lines(x, y, sink);
+    }
+    // Left-aligned, without boxes or wrapping: the lines are placed as they
+    // are read, and kept for measuring.
+    if (glyphs_.builds_ahead()) build_glyphs(text);
+    lines_.clear();
+    Shear shear{(flags_ & SDL_TEXT_ITALIC) != 0, y + ascent_};
+    const bool plain = !(flags_ & (SDL_TEXT_BOLD | SDL_TEXT_ITALIC));
+    const int64_t dy = glyph_dy_;
+    const char* line = text;
+    int64_t top = y, pen = x, widest = 0;
+    for (const char* p = text;;) {
+        const char* at = p;
+        const uint32_t c = *p == 0 ? 0 : next_character(p);
+        if (c >= 32 && c < 128 && plain) {  // the common case, put() cut short
+            const CodeMetrics& m = code_metrics(c);
+            const PlacedGlyph g = glyphs_.place(c, pen + m.dx, top + dy);
+            if (g.right >= 0) sink.glyph(g, shear);
+            pen += m.step;
+            continue;
+        }
+        if (c != 0 && c != '\n') {
+            pen = put(c, x, pen, top, shear, sink);
+            continue;
+        }
+        lines_.push_back(LayoutLine{line, at, pen - x, 0});
+        widest = std::max(widest, pen - x);
+        if (c == 0) break;
+        line = p, pen = x, top += line_skip_;
+        shear.baseline = top + ascent_;
+    }
+    align_width_ = width_ > 0 ? width_ : widest;
+}
+
+template <class Sink>
+void MetricLayout::walk_lines(int64_t x, int64_t y, Sink& sink) {
+    if (!glyphs_.drawable()) return;  // lines, and no boxes, for a font that draws nothing
     if (flags_ & SDL_TEXT_BACKGROUND) {
         int64_t top = y;
         for (const LayoutLine& line : lines_) {
@@ -179,26 +257,9 @@ void MetricLayout::walk(const char* text, int64_t x, int64_t y, Sink&& sink) {
     int64_t top = y;
     for (const LayoutLine& line : lines_) {
         const int64_t start = x + line.x;
-        const Shear shear{italic, top + ascent_};
+        const Shear shear{(flags_ & SDL_TEXT_ITALIC) != 0, top + ascent_};
         int64_t pen = start;
-        for (const char* p = line.begin; p < line.end;) {
-            const uint32_t c = next_character(p);
-            if (c == '\t') {
-                pen = start + tab_stop(pen - start);
-                continue;
-            }
-            if (c >= 128) continue;
-            const CodeMetrics& m = code_metrics(c);
-            PlacedGlyph g = glyphs_.place(c, pen + m.dx, top + glyph_dy_);
-            if (g.right >= 0) {
-                sink.glyph(g, shear);
-                if (bold) {
-                    g.x += 1;
-                    sink.glyph(g, shear);
-                }
-            }
-            pen += m.step;
-        }
+        for (const char* p = line.begin; p < line.end;) pen = put(next_character(p), start, pen, top, shear, sink);
         if (line.width > 0) {
             if (flags_ & SDL_TEXT_UNDERLINE)
                 sink.box(Box64{start, top + underline_, start + line.width, top + underline_ + rule_rows_}, false);
@@ -207,6 +268,22 @@ void MetricLayout::walk(const char* text, int64_t x, int64_t y, Sink&& sink) {
         }
         top += line_skip_;
     }
+}
+
+template <class Sink>
+__attribute__((always_inline)) inline int64_t MetricLayout::put(uint32_t c, int64_t start, int64_t pen, int64_t top, const Shear& shear, Sink& sink) {
+    if (c == '\t') return start + tab_stop(pen - start);
+    if (c >= 128) return pen;
+    const CodeMetrics& m = code_metrics(c);
+    PlacedGlyph g = glyphs_.place(c, pen + m.dx, top + glyph_dy_);
+    if (g.right >= 0) {
+        sink.glyph(g, shear);
+        if (flags_ & SDL_TEXT_BOLD) {
+            g.x += 1;
+            sink.glyph(g, shear);
+        }
+    }
+    return pen + m.step;
 }
 
 }  // namespace mxfont

@@ -125,7 +125,7 @@ public:
     // Whether every glyph a text uses is to be built (build) before the
     // first is placed: row masks made per call, which are stored fastest
     // when no cell is read between their stores.
-    bool builds_ahead() const { return form_ == InkForm::rows && prepared_ == nullptr; }
+    bool builds_ahead() const { return drawable_ && form_ == InkForm::rows && prepared_ == nullptr; }
     void build(unsigned code) { ink(code); }
     // The font's prepared form, when it was made at the font's present size.
     const SDL_PreparedFont* prepared() const { return prepared_; }
@@ -191,7 +191,7 @@ void TextLayout::walk(const char* text, int x, int y, Sink&& sink) {
     }
 }
 
-inline PlacedGlyph TextLayout::place(unsigned code, int64_t x, int64_t y) {
+__attribute__((always_inline)) inline PlacedGlyph TextLayout::place(unsigned code, int64_t x, int64_t y) {
     if (!drawable_) return PlacedGlyph{x, y, form_, static_cast<uint8_t>(code), nullptr, nullptr, nullptr, 0, 0, -1, -1};
     const GlyphInk& g = ink(code);
     return PlacedGlyph{x, y, form_, static_cast<uint8_t>(code), form_ == InkForm::columns ? columns_at(g.first) : nullptr,

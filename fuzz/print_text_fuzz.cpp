@@ -1,5 +1,6 @@
-// Printing and measuring with a font, surface, clip rectangle, position,
-// glyph size and text all taken from the input. The surface's pixels sit between guard
+// Printing and measuring with a font (with or without metrics), surface,
+// clip rectangle, position, glyph size, layout style and text all taken
+// from the input, in both layouts. The surface's pixels sit between guard
 // bytes that must come through untouched, and measuring must agree with
 // what was drawn.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -7,7 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,34 @@ int any_int(FuzzedDataProvider& in) {
     case 1: return in.ConsumeIntegralInRange<int>(-100000, 100000);
     default: return in.ConsumeIntegral<int>();
     }
+}
+
+// Metrics of any values, small or wild, from a seed.
+SDL_FontMetrics any_metrics(FuzzedDataProvider& in) {
+    const bool wild = in.ConsumeBool();
+    std::minstd_rand rng(in.ConsumeIntegral<uint32_t>());
+    auto value = [&]() -> int32_t {
+        if (wild) return static_cast<int32_t>(rng() * 2654435761u);
+        return static_cast<int32_t>(rng() % 41) - 20;
+    };
+    SDL_FontMetrics m{};
+    m.ascent = value(), m.descent = value(), m.line_skip = value(), m.baseline = value();
+    m.monospaced = value() & 1;
+    for (SDL_GlyphMetrics& g : m.glyphs) g = SDL_GlyphMetrics{value(), value()};
+    return m;
+}
+
+SDL_TextStyle any_style(FuzzedDataProvider& in) {
+    SDL_TextStyle s{};
+    s.glyph_w = in.ConsumeBool() ? 0 : any_int(in);
+    s.glyph_h = in.ConsumeBool() ? 0 : any_int(in);
+    s.width = any_int(in);
+    s.align = in.ConsumeIntegralInRange<int>(-1, 3);
+    s.letter_spacing = any_int(in);
+    s.tab_width = any_int(in);
+    s.flags = in.ConsumeIntegral<uint8_t>();
+    s.background = in.ConsumeIntegral<Uint32>();
+    return s;
 }
 
 }  // namespace
@@ -67,8 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int x = 0; x < fw; ++x)
             for (int y = 0; y < fh; ++y)
                 glyph[x][y] = in.ConsumeIntegralInRange<int>(0, 99) < density ? font.blank + 1 : font.blank;
+    if (in.ConsumeBool()) {
+        const SDL_FontMetrics metrics = any_metrics(in);
+        SDL_set_font_metrics(&font, &metrics);
+    }
     // Half the fonts are prepared: drawing then reads their prepared form.
     if (in.ConsumeBool()) SDL_prepare_font(&font);
+    const SDL_TextStyle style = any_style(in);
 
     const int bpp = in.ConsumeIntegralInRange<int>(1, 4);
     const int sw = in.ConsumeIntegralInRange<int>(0, 64), sh = in.ConsumeIntegralInRange<int>(0, 64);
@@ -119,6 +155,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SDL_PrintTextSized(s, &font, x, y, gw, gh, color, "%s", text.c_str());
     const SDL_TextSize sized = SDL_MeasureTextSized(&font, x, y, gw, gh, "%s", text.c_str());
     check(sized.w >= 0 && sized.h >= 0);
+
+    // The layout by the metrics: every pixel drawn lies in the measured
+    // ink box (unless the box is beyond int's range), and in the clip
+    // rectangle.
+    std::fill(memory.begin() + kGuard, memory.begin() + kGuard + bytes, 0);
+    SDL_PrintLayoutString(s, &font, x, y, color, &style, text.c_str());
+    const SDL_TextMetrics laid = SDL_MeasureLayoutString(&font, &style, text.c_str());
+    check(laid.ink.w >= 0 && laid.ink.h >= 0 && laid.box.w >= 0 && laid.box.h >= 0 && laid.lines >= 1);
+    const int64_t ink_x0 = int64_t{x} + laid.ink.x, ink_y0 = int64_t{y} + laid.ink.y;
+    const bool exact = laid.ink.x > INT_MIN && laid.ink.y > INT_MIN && laid.ink.w < INT_MAX &&
+                       laid.ink.h < INT_MAX && int64_t{laid.ink.x} + laid.ink.w < INT_MAX &&
+                       int64_t{laid.ink.y} + laid.ink.h < INT_MAX;
+    for (int py = 0; py < sh; ++py)
+        for (int px = 0; px < sw; ++px) {
+            bool drawn = false;
+            for (int i = 0; i < bpp; ++i) drawn |= pixels[py * pitch + px * bpp + i] != 0;
+            if (drawn && exact) check(px >= ink_x0 && py >= ink_y0 && px < ink_x0 + laid.ink.w && py < ink_y0 + laid.ink.h);
+            if (drawn && clip)
+                check(px >= clip_rect.x && py >= clip_rect.y && px < clip_rect.x + clip_rect.w &&
+                      py < clip_rect.y + clip_rect.h);
+        }
+    int advance = 0;
+    SDL_TextRect glyph_ink;
+    check(SDL_GlyphLayout(&font, &style, text.empty() ? 'A' : text[0] & 0x7F, &advance, &glyph_ink));
+    check(advance >= 0 && glyph_ink.w >= 0 && glyph_ink.h >= 0);
 
     for (size_t i = 0; i < kGuard; ++i) check(memory[i] == kGuardByte && memory[kGuard + bytes + i] == kGuardByte);
     SDL_FreeSurface(s);

@@ -35,6 +35,9 @@ TEST(LockedSurface, OneOuterLockGivesTheSamePixels) {
     SDL_zero(&font);
     SDL_init_builtin_font(&font);
     const char* text = "Locked\nonce";
+    SDL_TextStyle style{};
+    style.flags = SDL_TEXT_BACKGROUND | SDL_TEXT_ITALIC | SDL_TEXT_UNDERLINE;
+    style.background = 0x121212;
     for (int bits : {8, 16, 24, 32}) {
         SCOPED_TRACE(::testing::Message() << bits << " bits");
         SurfacePtr plain = make_surface(bits, 64, 32), each = rle_surface(bits, 64, 32), once = rle_surface(bits, 64, 32);
@@ -47,9 +50,12 @@ TEST(LockedSurface, OneOuterLockGivesTheSamePixels) {
         ASSERT_EQ(SDL_LockSurface(once.get()), 0);
         SDL_PrintText(once.get(), &font, 1, 1, 0x5A5A5A, "%s", text);
         SDL_PrintTextSized(once.get(), &font, 40, 1, 16, 26, 0x5A5A5A, "x");
+        SDL_PrintLayoutString(once.get(), &font, 1, 20, 0x5A5A5A, &style, "Laid out");
         SDL_UnlockSurface(once.get());
         SDL_PrintTextSized(plain.get(), &font, 40, 1, 16, 26, 0x5A5A5A, "x");
         SDL_PrintTextSized(each.get(), &font, 40, 1, 16, 26, 0x5A5A5A, "x");
+        SDL_PrintLayoutString(plain.get(), &font, 1, 20, 0x5A5A5A, &style, "Laid out");
+        SDL_PrintLayoutString(each.get(), &font, 1, 20, 0x5A5A5A, &style, "Laid out");
         EXPECT_EQ(pixels_of(each.get()), pixels_of(plain.get()));
         EXPECT_EQ(pixels_of(once.get()), pixels_of(plain.get()));
     }

@@ -69,6 +69,20 @@ TEST(PixelWriter, EachDrawnPixelIsLockedWhenNeededAndReportsAnUnknownSize) {
         {"SDL_SetPixel", 1, [](SDL_Surface* s) { SDL_SetPixel(s, 1, 1, 0x5A); }, {{1, 1}}},
         {"SDL_PrintText", 12, [&](SDL_Surface* s) { SDL_PrintText(s, &font, 0, 0, 0x5A, "AB"); },
          {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}, {0, 2}, {1, 2}, {2, 2}}},
+        // Laid out by the metrics worked out from the cells: each glyph
+        // advances by its ink and a blank column; the background box is
+        // the line's advance box, three rows high.
+        {"SDL_PrintLayoutString", 12, [&](SDL_Surface* s) { SDL_PrintLayoutString(s, &font, 0, 0, 0x5A, nullptr, "AB"); },
+         {{0, 0}, {1, 0}, {3, 0}, {4, 0}, {0, 1}, {1, 1}, {3, 1}, {4, 1}, {0, 2}, {1, 2}, {3, 2}, {4, 2}}},
+        {"SDL_PrintLayoutString with a background", 12 + 18,
+         [&](SDL_Surface* s) {
+             SDL_TextStyle style{};
+             style.flags = SDL_TEXT_BACKGROUND;
+             style.background = 0x5A;
+             SDL_PrintLayoutString(s, &font, 0, 0, 0x5A, &style, "AB");
+         },
+         {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1},
+          {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}}},
     };
     struct Need {
         const char* name;

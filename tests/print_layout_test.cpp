@@ -218,3 +218,29 @@ TEST_P(PrintLayoutLevels, CasesOnEveryPixelSizePreparedAndNotClippedAndNot) {
     SDL_free_font(&with);
     SDL_free_font(&without);
 }
+
+// Fonts without cells, or with cells of no size, draw nothing at any
+// level, whatever the style; metrics they carry still move the pen.
+TEST_P(PrintLayoutLevels, FontsThatDrawNothing) {
+    SurfacePtr s = make_surface(32, 40, 40);
+    SDL_TextStyle styles[3] = {};
+    styles[1].flags = SDL_TEXT_WRAP | SDL_TEXT_BOLD | SDL_TEXT_ITALIC | SDL_TEXT_UNDERLINE;
+    styles[1].width = 5;
+    styles[2].glyph_w = styles[2].glyph_h = 9;
+    SDL_Font font;
+    SDL_zero(&font);
+    for (int round = 0; round < 4; ++round) {
+        if (round == 1) SDL_init_font(&font, 0, 25, 1);
+        if (round == 2) SDL_init_font(&font, 20, 0, 1);
+        if (round == 3) SDL_prepare_font(&font);
+        for (const SDL_TextStyle& style : styles) SDL_PrintLayoutString(s.get(), &font, 0, 0, kColor, &style, "AB\nAB");
+    }
+    SDL_init_font(&font, 0, 25, 1);
+    const SDL_FontMetrics m = layout_metrics();
+    SDL_set_font_metrics(&font, &m);
+    styles[2].flags = SDL_TEXT_BACKGROUND | SDL_TEXT_UNDERLINE;
+    SDL_PrintLayoutString(s.get(), &font, 0, 0, kColor, &styles[2], "AI A");
+    EXPECT_TRUE(SurfaceMatches(s.get(), Picture(40, 40)));
+    EXPECT_EQ(SDL_MeasureLayoutString(&font, &styles[2], "AI A").pen_x, 13);  // the advances unscaled
+    SDL_free_font(&font);
+}
