@@ -133,7 +133,10 @@ MXFONT_API int SDL_get_font_metrics(const SDL_Font* font, SDL_FontMetrics* out);
 
 // Gives the font a copy of *metrics to carry (SDL_write_font saves it with
 // the font), or, with NULL, drops what it carries. False, and the font as
-// it was, for a NULL font or when out of memory.
+// it was, for a NULL font or when out of memory. A font file holds metrics
+// within bounds (advances 0 to 1000, `left` -1000 to 1000, ascent and line
+// skip 0 to 1000, descent -1000 to 0, baseline 0 to the height, a UTF-8
+// name without control characters): SDL_write_font saves no others.
 MXFONT_API bool SDL_set_font_metrics(SDL_Font* font, const SDL_FontMetrics* metrics);
 
 // --- Font file -----------------------------------------------------------
