@@ -57,12 +57,13 @@ SDL_Surface* make_surface(Kind kind, int w, int h) {
 // in memory and never handed to SDL, which printing stores into directly.
 class Scratch {
 public:
-    // Room for w x h pixels, zeroed, clipped to them; null when out of memory.
+    // Room for w x h pixels, all 0, clipped to them; null when out of
+    // memory. Give them back with clean(w, h).
     SDL_Surface* surface(int w, int h) {
         const int pitch = w <= 1024 ? 1024 : 16384;
         const size_t size = static_cast<size_t>(pitch) * h;
         if (size > size_) {
-            bytes_.reset(new (std::nothrow) Uint8[size]);
+            bytes_.reset(new (std::nothrow) Uint8[size]());
             size_ = bytes_ ? size : 0;
             if (!bytes_) return nullptr;
         }
@@ -73,13 +74,18 @@ public:
         surface_.w = w, surface_.h = h, surface_.pitch = static_cast<Uint16>(pitch);
         surface_.pixels = bytes_.get();
         surface_.clip_rect = SDL_Rect{0, 0, static_cast<Uint16>(w), static_cast<Uint16>(h)};
-        for (int y = 0; y < h; ++y) std::memset(bytes_.get() + static_cast<size_t>(y) * pitch, 0, static_cast<size_t>(w));
         return &surface_;
     }
-    // Lets go of a scratch larger than texts of a few lines need: a tall
-    // or wide text's goes with its call.
-    void trim() {
-        if (size_ > kKept) bytes_.reset(), size_ = 0;
+    // Every pixel 0 again, while the rows are still in the cache; and a
+    // scratch larger than texts of a few lines need let go (a tall or wide
+    // text's goes with its call).
+    void clean() {
+        if (size_ > kKept) {
+            bytes_.reset(), size_ = 0;
+            return;
+        }
+        for (int y = 0; y < surface_.h; ++y)
+            std::memset(bytes_.get() + static_cast<size_t>(y) * surface_.pitch, 0, static_cast<size_t>(surface_.w));
     }
 
 private:
@@ -121,7 +127,7 @@ SDL_Surface* render(Kind kind, SDL_Font* font, const SDL_TextStyle* style, SDL_C
     mxfont::print_laid_out(drawn, layout, static_cast<int>(-box.x0), static_cast<int>(-box.y0), 1, 0, buffer.text);
     SDL_Surface* out = make_surface(kind, static_cast<int>(w), static_cast<int>(h));
     if (out == nullptr) {
-        scratch.trim();
+        scratch.clean();
         return failure(kind, "cannot make a surface of " + size() + ": " + SDL_GetError());
     }
     // The surface is a new software one: no lock, every pixel stored here
@@ -155,7 +161,7 @@ SDL_Surface* render(Kind kind, SDL_Font* font, const SDL_TextStyle* style, SDL_C
         SDL_SetColors(out, colors, 0, 2);
         if (kind == Kind::solid) SDL_SetColorKey(out, SDL_SRCCOLORKEY, 0);
     }
-    scratch.trim();
+    scratch.clean();
     return out;
 }
 
