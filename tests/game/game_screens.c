@@ -435,7 +435,10 @@ static void fade(void) {
             for (x = 0; x < SCREEN_W; ++x)
                 ((Uint32*)screen->pixels)[y * (screen->pitch / 4) + x] = (x / 8 + y / 8) % 2 ? 0x204060 : 0x608020;
         at.x = 100, at.y = 90;
-        SDL_SetAlpha(solid, SDL_SRCALPHA, (Uint8)alphas[i]);
+        /* Fully faded in, the surface alpha is turned off: SDL 1.2's
+           compatibility layer over SDL2 (1.2.60) blits nothing of a
+           colour-keyed surface at surface alpha 255. */
+        SDL_SetAlpha(solid, alphas[i] < 255 ? SDL_SRCALPHA : 0, (Uint8)alphas[i]);
         SDL_BlitSurface(solid, NULL, screen, &at);
         sprintf(name, "fade, Solid at alpha %d", alphas[i]);
         compare(screen, &expected, 1, name);
