@@ -30,6 +30,7 @@ struct InkSink {
         ink.x1 = std::max(ink.x1, b.x1), ink.y1 = std::max(ink.y1, b.y1);
     }
     void box(const Box64& b, bool) { take(b); }
+    void plain(const mxfont::PlacedGlyph& g) { take(mxfont::ink_box(g, mxfont::Shear{false, 0})); }
     void glyph(const mxfont::PlacedGlyph& g, const mxfont::Shear& shear) { take(mxfont::ink_box(g, shear)); }
 };
 

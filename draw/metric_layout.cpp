@@ -32,7 +32,9 @@ struct ColumnSpan {
     int32_t left = -1, right = -1, bottom = -1;
 };
 
-ColumnSpan ink_columns(const SDL_Font* font, const SDL_PreparedFont* prepared, unsigned code) {
+// `masks` is room for the glyph's column masks, reused from glyph to glyph.
+ColumnSpan ink_columns(const SDL_Font* font, const SDL_PreparedFont* prepared, unsigned code,
+                       std::vector<uint64_t>& masks) {
     ColumnSpan ink;
     auto take = [&](int32_t x, int32_t last_row) {
         if (ink.right < 0) ink.left = x;
@@ -47,7 +49,7 @@ ColumnSpan ink_columns(const SDL_Font* font, const SDL_PreparedFont* prepared, u
     int32_t** glyph = font->glyphs[code];
     if (glyph == nullptr || font->width <= 0 || font->height <= 0) return ink;
     if (font->height <= 64) {
-        std::vector<uint64_t> masks(static_cast<size_t>(font->width));
+        masks.resize(static_cast<size_t>(font->width));
         drawing_forms().column_masks(glyph, font->width, font->height, font->blank, masks.data());
         for (int32_t x = 0; x < font->width; ++x)
             if (const uint64_t m = masks[static_cast<size_t>(x)]) take(x, 63 - __builtin_clzll(m));
@@ -76,6 +78,7 @@ MetricLayout::MetricLayout(const SDL_Font* font, const SDL_TextStyle* style_or_n
     monospaced_fallback_ = carried_ == nullptr && (style.flags & SDL_TEXT_MONOSPACED) != 0;
     glyph_w_ = glyph_size(style.glyph_w, font->width);
     glyph_h_ = glyph_size(style.glyph_h, font->height);
+    as_carried_ = carried_ != nullptr && (font->width <= 0 || glyph_w_ == font->width);
     width_ = std::max(style.width, 0);
     align_ = style.align;
     flags_ = style.flags;
@@ -92,7 +95,7 @@ MetricLayout::MetricLayout(const SDL_Font* font, const SDL_TextStyle* style_or_n
     } else {
         // As SDL_get_font_metrics works them out: the baseline one row below
         // the deepest drawn row of 'x'.
-        const ColumnSpan x = ink_columns(font, glyphs_.prepared(), 'x');
+        const ColumnSpan x = ink_columns(font, glyphs_.prepared(), 'x', masks_);
         baseline = x.right < 0 ? height : x.bottom + 1;
         ascent = baseline, descent = baseline - height, line_skip = height;
     }
@@ -121,7 +124,7 @@ SDL_GlyphMetrics MetricLayout::font_glyph(unsigned code) {
     if (monospaced_fallback_) return SDL_GlyphMetrics{width, 0};
     // As SDL_get_font_metrics works them out: ink plus one blank column,
     // and a third of the cell width for a glyph without ink.
-    const ColumnSpan ink = ink_columns(font_, glyphs_.prepared(), code);
+    const ColumnSpan ink = ink_columns(font_, glyphs_.prepared(), code, masks_);
     if (ink.right < 0) return SDL_GlyphMetrics{(width + 2) / 3, 0};
     return SDL_GlyphMetrics{ink.right - ink.left + 2, -ink.left};
 }

@@ -212,6 +212,7 @@ struct LayoutPainter {
             for (int64_t x = x0; x < x1; ++x) writer.plot(static_cast<int32_t>(x), static_cast<int32_t>(y), v);
     }
 
+    void plain(const PlacedGlyph& g) const { writer(g); }
     void glyph(const PlacedGlyph& g, const mxfont::Shear& shear) const {
         if (!shear.on) return writer(g);
         const ClipBox& c = writer.box;

@@ -142,7 +142,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SDL_PrintText(s, &font, x, y, color, "%s", text.c_str());
     const SDL_TextSize box = SDL_MeasureText(&font, x, y, "%s", text.c_str());
     check(box.w >= 0 && box.h >= 0);
-    const uint8_t* pixels = memory.data() + kGuard + offset;
+    // Where the pixels are while the surface is locked: SDL 1.2.15's lock
+    // moves the pointer by the offset, the compatibility layer's does not.
+    const uint8_t* pixels = memory.data() + kGuard;
+    if (SDL_LockSurface(s) == 0) {
+        pixels = static_cast<const uint8_t*>(s->pixels);
+        SDL_UnlockSurface(s);
+    }
     for (int py = 0; py < sh; ++py)
         for (int px = 0; px < sw; ++px) {
             bool drawn = false;

@@ -1,7 +1,7 @@
-/* mxfont from C: read a font, prepare it, print and measure with it, use
-   the built-in font and the va_list forms, and keep a font in memory
-   through SDL_RWops. Checks what it drew; prints "ok" and returns 0 when
-   all is well.
+/* mxfont from C: read a font, prepare it, print and measure with it, lay
+   text out by its metrics, use the built-in font and the va_list forms,
+   and keep a font in memory through SDL_RWops. Checks what it drew; prints
+   "ok" and returns 0 when all is well.
 
        c_consumer FONT.mxf */
 #include <draw/draw.h>
@@ -59,6 +59,9 @@ int main(int argc, char** argv) {
     SDL_Font font, copy;
     SDL_Surface* s;
     SDL_TextSize box;
+    SDL_TextMetrics metrics;
+    SDL_TextRect ink;
+    int advance = 0;
     SDL_RWops* rw;
     static unsigned char file[16 + 128 * 250 * 250 * 4];
     int c, x, y, same = 1;
@@ -78,6 +81,21 @@ int main(int argc, char** argv) {
         for (x = 0; x < 400; ++x)
             same &= (pixel_at(s, x, y) == 0x123456) == (x >= 5 && x <= 7 && y >= 6 && y <= 8);
     check(same, "a solid font draws exactly its cells");
+
+    /* Laid out by the metrics worked out from its cells: each glyph
+       advances by its ink and one blank column, and "A%" is a string, not
+       a format. */
+    SDL_FillRect(s, NULL, 0);
+    SDL_PrintLayoutString(s, &font, 5, 6, 0x123456, NULL, "A%");
+    for (y = 0; y < 100; ++y)
+        for (x = 0; x < 400; ++x)
+            same &= (pixel_at(s, x, y) == 0x123456) == ((x == 5 || x == 6 || x == 8 || x == 9) && y >= 6 && y <= 8);
+    check(same, "a string laid out by the font's metrics");
+    metrics = SDL_MeasureLayoutString(&font, NULL, "A%");
+    check(metrics.box.w == 6 && metrics.box.h == 3 && metrics.pen_x == 6 && metrics.lines == 1 && metrics.ink.w == 5,
+          "SDL_MeasureLayoutString");
+    check(SDL_GlyphLayout(&font, NULL, 'A', &advance, &ink) && advance == 3 && ink.w == 2 && ink.h == 3,
+          "SDL_GlyphLayout");
 
     /* The font file, prepared: what it draws fills the measured box. */
     check(SDL_read_font(&font, argv[1]), "SDL_read_font");
