@@ -339,6 +339,7 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
                          "BITMAP\nF0\nF0\nF0\nF0\nF0\nF0\nENDCHAR\n");
     write_text(dir.file("noglyph.bdf"), no_printable);
     write_text(dir.file("junk.ttf"), "this is not a font");
+    write_text(dir.file("junk.h"), "not a font either");
     // 65 bytes that declare a picture of 16384 x 16384.
     write_bytes(dir.file("huge.png"),
                 {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
@@ -414,6 +415,11 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
          "--glyph takes one character or a code from 0x00 to 0x7F, not '0x80'"},
         {"export " + dir.file("x.mxf") + " " + dir.file("x.cpp") + " --name 9lives", 2,
          "--name takes a C++ identifier, not '9lives'"},
+        {"export " + dir.file("x.mxf") + " " + dir.file("x.c") + " --name 9lives", 2,
+         "--name takes a C identifier, not '9lives'"},
+        // A C source's header that would be the input.
+        {"export " + dir.file("junk.h") + " " + dir.file("junk.c") + " --name f", 2,
+         "the output '" + dir.file("junk.h") + "' is the input '" + dir.file("junk.h") + "'; choose another output file"},
         {"import " + dir.file("x.png") + " " + out, 2, "import needs --cell"},
         {"import " + dir.file("grid.png") + " " + out + " --cell 7x6 --first 0x01", 2,
          "16x8 cells from code 1 go past code 127"},
@@ -451,7 +457,8 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
         const ToolRun r = run_tool(c.args, dir);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, "mxfont: " + c.message + "\n");
-        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"grid.png", "huge.png", "junk.ttf", "noglyph.bdf"}));
+        EXPECT_EQ(dir.entries(),
+                  (std::vector<std::string>{"grid.png", "huge.png", "junk.h", "junk.ttf", "noglyph.bdf"}));
     }
 }
 
