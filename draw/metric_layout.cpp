@@ -107,14 +107,15 @@ MetricLayout::MetricLayout(const SDL_Font* font, const SDL_TextStyle* style_or_n
     descent_ = std::min<int64_t>(vertical(descent, false), 0);
     line_skip_ = std::max<int64_t>(vertical(line_skip, false), 0);
     tab_ = style.tab_width > 0 ? style.tab_width : 8 * step(' ');
+    if (flags_ & (SDL_TEXT_UNDERLINE | SDL_TEXT_STRIKETHROUGH)) place_rules();
+}
 
-    rule_rows_ = font->height > 0 ? std::max<int64_t>(glyph_h_ / font->height, 1) : 1;
+void MetricLayout::place_rules() {
+    rule_rows_ = font_->height > 0 ? std::max<int64_t>(glyph_h_ / font_->height, 1) : 1;
     underline_ = ascent_ + std::max<int64_t>((-descent_ - rule_rows_) / 2, 0);
     int64_t x_height = ascent_ / 2;
-    if (flags_ & SDL_TEXT_STRIKETHROUGH) {
-        const PlacedGlyph x = glyphs_.place('x', 0, glyph_dy_);
-        if (x.right >= 0 && glyph_dy_ + x.top < ascent_) x_height = ascent_ - (glyph_dy_ + x.top);
-    }
+    const PlacedGlyph x = glyphs_.place('x', 0, glyph_dy_);
+    if (x.right >= 0 && glyph_dy_ + x.top < ascent_) x_height = ascent_ - (glyph_dy_ + x.top);
     strike_ = ascent_ - (x_height + rule_rows_) / 2;
 }
 
@@ -153,17 +154,24 @@ void MetricLayout::build_glyphs(const char* text) {
 void MetricLayout::break_lines(const char* text) {
     lines_.clear();
     const bool ahead = glyphs_.builds_ahead();
+    const bool wraps = (flags_ & SDL_TEXT_WRAP) != 0 && width_ > 0;
+    const SDL_GlyphMetrics* own = own_metrics();
     const char* line = text;
+    int64_t pen = 0;  // unwrapped lines are measured as they are read
     for (const char* p = text;;) {
         const char* at = p;
         const uint32_t c = *p == 0 ? 0 : next_character(p);
         if (c != 0 && c != '\n') {
             if (ahead && c < 128) glyphs_.build(c);
+            if (wraps) continue;
+            if (own != nullptr && c >= 32 && c < 128) pen += std::max<int64_t>(own[c].advance, 0);
+            else pen = advance_over(pen, c);
             continue;
         }
-        break_paragraph(line, at);
+        if (wraps) break_paragraph(line, at);
+        else lines_.push_back(LayoutLine{line, at, pen, 0});
         if (c == 0) break;
-        line = p;
+        line = p, pen = 0;
     }
     int64_t widest = 0;
     for (const LayoutLine& l : lines_) widest = std::max(widest, l.width);
@@ -173,19 +181,13 @@ void MetricLayout::break_lines(const char* text) {
         l.x = align_ == SDL_ALIGN_RIGHT ? align_width_ - l.width : floor_div(align_width_ - l.width, 2);
 }
 
-// Greedy wrapping: a word goes on the line when it fits after the spaces
+// Greedy wrapping (with SDL_TEXT_WRAP and a width): a word goes on the line when it fits after the spaces
 // before it, else it starts the next line and those spaces are dropped. A
 // word wider than a line of its own is broken between characters, where it
 // crosses the width (each line keeps at least one character). A paragraph's
 // leading spaces stay unless its first word would then not fit while
 // fitting alone; its trailing spaces stay as far as they fit.
 void MetricLayout::break_paragraph(const char* begin, const char* end) {
-    if (!(flags_ & SDL_TEXT_WRAP) || width_ <= 0) {
-        int64_t pen = 0;
-        for (const char* p = begin; p < end;) pen = advance_over(pen, next_character(p));
-        lines_.push_back(LayoutLine{begin, end, pen, 0});
-        return;
-    }
     const char* line = begin;
     int64_t pen = 0;
     bool has_word = false;

@@ -148,8 +148,9 @@ private:
             const SDL_GlyphMetrics& g = carried_->glyphs[code];
             return CodeMetrics{std::max<int64_t>(int64_t{g.advance} + letter_spacing_, 0), g.left};
         }
-        if (!known_[code]) {
-            known_[code] = true;
+        const uint64_t bit = uint64_t{1} << (code & 63);
+        if (!(known_[code >> 6] & bit)) {
+            known_[code >> 6] |= bit;
             metrics_[code] = work_out(code);
         }
         return metrics_[code];
@@ -162,6 +163,24 @@ private:
     // at `start`; gives the pen after it.
     template <class Sink>
     int64_t put(uint32_t c, int64_t start, int64_t pen, int64_t top, const Shear& shear, Sink& sink);
+    // put() for a printable character (32 to 127) in neither bold nor
+    // italic, its glyph's top at glyph_top: the common case, cut short.
+    // `own` is own_metrics().
+    template <class Sink>
+    __attribute__((always_inline)) int64_t put_plain(uint32_t c, int64_t pen, int64_t glyph_top,
+                                                     const SDL_GlyphMetrics* own, Sink& sink) {
+        const CodeMetrics m = own != nullptr ? CodeMetrics{std::max<int64_t>(own[c].advance, 0), own[c].left}
+                                             : code_metrics(c);
+        const PlacedGlyph g = glyphs_.place(c, pen + m.dx, glyph_top);
+        if (g.right >= 0) sink.plain(g);
+        return pen + m.step;
+    }
+    // The font's own metrics, when they are used as they are and without
+    // letter spacing; else null. Walks keep them in a local: reading them
+    // through the record after each glyph's stores measured 15% slower.
+    const SDL_GlyphMetrics* own_metrics() const {
+        return as_carried_ && letter_spacing_ == 0 ? carried_->glyphs : nullptr;
+    }
     void build_glyphs(const char* text);
     void break_paragraph(const char* begin, const char* end);
     // The pen after a tab at pen (from the line's start).
@@ -188,7 +207,7 @@ private:
     int64_t tab_ = 0;
     int64_t align_width_ = 0;
     int64_t underline_ = 0, strike_ = 0, rule_rows_ = 1;  // rule rows from the line's top, and thickness
-    bool known_[128] = {};
+    uint64_t known_[2] = {};  // bit c: metrics_[c] is worked out (two words: zeroing 128 flags cost more)
     CodeMetrics metrics_[128];
     LineList lines_;
     std::vector<uint64_t> masks_;  // a glyph's column masks, while its metrics are worked out
@@ -228,9 +247,7 @@ void MetricLayout::walk(const char* text, int64_t x, int64_t y, Sink&& sink) {
     Shear shear{(flags_ & SDL_TEXT_ITALIC) != 0, y + ascent_};
     const bool plain = !(flags_ & (SDL_TEXT_BOLD | SDL_TEXT_ITALIC));
     const int64_t dy = glyph_dy_;
-    // The font's own metrics as they are, read from a local: reading them
-    // through the record after each glyph's stores measured 15% slower.
-    const SDL_GlyphMetrics* own = as_carried_ && letter_spacing_ == 0 ? carried_->glyphs : nullptr;
+    const SDL_GlyphMetrics* own = own_metrics();
     const char* line = text;
     int64_t top = y, pen = x, widest = 0;
     for (const char* p = text;;) {
@@ -241,11 +258,7 @@ void MetricLayout::walk(const char* text, int64_t x, int64_t y, Sink&& sink) {
             const uint32_t c = next_character(q);
             if (__builtin_expect(c < 32 || c >= 128, 0)) break;
             p = q;
-            const CodeMetrics m = own != nullptr ? CodeMetrics{std::max<int64_t>(own[c].advance, 0), own[c].left}
-                                                 : code_metrics(c);
-            const PlacedGlyph g = glyphs_.place(c, pen + m.dx, top + dy);
-            if (g.right >= 0) sink.plain(g);
-            pen += m.step;
+            pen = put_plain(c, pen, top + dy, own, sink);
         }
         const char* at = p;
         const uint32_t c = *p == 0 ? 0 : next_character(p);
@@ -273,12 +286,18 @@ void MetricLayout::walk_lines(int64_t x, int64_t y, Sink& sink) {
             top += line_skip_;
         }
     }
+    const bool plain = !(flags_ & (SDL_TEXT_BOLD | SDL_TEXT_ITALIC));
+    const SDL_GlyphMetrics* own = own_metrics();
     int64_t top = y;
     for (const LayoutLine& line : lines_) {
         const int64_t start = x + line.x;
         const Shear shear{(flags_ & SDL_TEXT_ITALIC) != 0, top + ascent_};
         int64_t pen = start;
-        for (const char* p = line.begin; p < line.end;) pen = put(next_character(p), start, pen, top, shear, sink);
+        for (const char* p = line.begin; p < line.end;) {
+            const uint32_t c = next_character(p);
+            if (plain && c >= 32 && c < 128) pen = put_plain(c, pen, top + glyph_dy_, own, sink);
+            else pen = put(c, start, pen, top, shear, sink);
+        }
         if (line.width > 0) {
             if (flags_ & SDL_TEXT_UNDERLINE)
                 sink.box(Box64{start, top + underline_, start + line.width, top + underline_ + rule_rows_}, false);
