@@ -824,6 +824,68 @@ void register_ttf_hud() {
     });
 }
 
+// Text on a surface of its own against SDL_ttf's, in the same face (the
+// demo's font is Liberation Sans converted at 20 px): one line made and
+// freed; 64 texts of as many widths, so as many pitches, made and freed in
+// turn (how SDL_ttf programs use it, and more surface layouts than a
+// prepared font keeps offsets for); and the message's lines made, blitted
+// onto the screen and freed.
+std::vector<std::string> texts_of_many_widths() {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 64; ++i) texts.push_back("Score " + std::to_string(1000 + 37 * i) + std::string(i % 7, 'i'));
+    return texts;
+}
+
+void register_own_surfaces() {
+    const SDL_Color color{0x12, 0x34, 0x56, 0};
+    struct Kind {
+        const char* name;
+        const char* ttf_name;
+        SDL_Surface* (*ours)(SDL_Font*, const SDL_TextStyle*, SDL_Color, const char*);
+        SDL_Surface* (*theirs)(TTF_Font*, const char*, SDL_Color);
+    };
+    for (Kind k : {Kind{"render_solid/8", "sdl_ttf_render_solid/8", SDL_RenderLayoutSolid, TTF_RenderText_Solid},
+                   Kind{"render_blended/32", "sdl_ttf_render_blended/32", SDL_RenderLayoutBlended,
+                        TTF_RenderText_Blended}}) {
+        benchmark::RegisterBenchmark(k.name, [k, color](benchmark::State& state) {
+            for (auto _ : state) SDL_FreeSurface(k.ours(&g_prepared, nullptr, color, kLines[0]));
+            state.SetLabel(k.ttf_name);
+        });
+        benchmark::RegisterBenchmark(k.ttf_name, [k, color](benchmark::State& state) {
+            TTF_Font* font = TTF_OpenFont(MXFONT_LIBERATION, 20);
+            if (font == nullptr) return state.SkipWithError("no Liberation Sans");
+            for (auto _ : state) SDL_FreeSurface(k.theirs(font, kLines[0], color));
+            TTF_CloseFont(font);
+        });
+    }
+    static const std::vector<std::string> texts = texts_of_many_widths();
+    benchmark::RegisterBenchmark("render_solid_64_widths/8", [color](benchmark::State& state) {
+        for (auto _ : state)
+            for (const std::string& t : texts) SDL_FreeSurface(SDL_RenderLayoutSolid(&g_prepared, nullptr, color, t.c_str()));
+        state.SetLabel("sdl_ttf_render_solid_64_widths/8");
+    });
+    benchmark::RegisterBenchmark("sdl_ttf_render_solid_64_widths/8", [color](benchmark::State& state) {
+        TTF_Font* font = TTF_OpenFont(MXFONT_LIBERATION, 20);
+        if (font == nullptr) return state.SkipWithError("no Liberation Sans");
+        for (auto _ : state)
+            for (const std::string& t : texts) SDL_FreeSurface(TTF_RenderText_Solid(font, t.c_str(), color));
+        TTF_CloseFont(font);
+    });
+    benchmark::RegisterBenchmark("render_solid_blit/32", [color](benchmark::State& state) {
+        SDL_Surface* s = shared_surface(640, 480, 32);
+        SDL_FontMetrics metrics;
+        SDL_get_font_metrics(&g_prepared, &metrics);
+        for (auto _ : state)
+            for (int i = 0; i < 3; ++i) {
+                SDL_Surface* line = SDL_RenderLayoutSolid(&g_prepared, nullptr, color, kLines[i]);
+                SDL_Rect at{0, static_cast<Sint16>(i * metrics.line_skip), 0, 0};
+                SDL_BlitSurface(line, nullptr, s, &at);
+                SDL_FreeSurface(line);
+            }
+        state.SetLabel("sdl_ttf_render_blit/32");
+    });
+}
+
 // What preparing a font costs, against printing the message unprepared.
 void register_prepare() {
     benchmark::RegisterBenchmark("prepare_font", [](benchmark::State& state) {
@@ -1080,6 +1142,7 @@ int main(int argc, char** argv) {
     register_text_layouts();
     register_peers();
     register_ttf_hud();
+    register_own_surfaces();
     register_prepare();
     register_reads(big_path);
     register_frame();

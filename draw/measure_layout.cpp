@@ -43,12 +43,8 @@ SDL_TextMetrics walk_metrics(SDL_Font* font, const SDL_TextStyle* style, const c
     SDL_TextMetrics m{};
     m.ink = to_rect(sink.ink);
     const auto& lines = layout.lines();
-    Box64 box{0, 0, layout.align_width(), static_cast<int64_t>(lines.size()) * layout.line_skip()};
-    for (size_t i = 0; i < lines.size(); ++i) {
-        box.x0 = std::min(box.x0, lines[i].x);
-        box.x1 = std::max(box.x1, lines[i].x + lines[i].width);
-        if (i < SDL_TEXT_MAX_LINES) m.line_widths[i] = to_int(lines[i].width);
-    }
+    const Box64 box = mxfont::advance_box(layout);
+    for (size_t i = 0; i < lines.size() && i < SDL_TEXT_MAX_LINES; ++i) m.line_widths[i] = to_int(lines[i].width);
     m.box = SDL_TextRect{to_int(box.x0), 0, to_int(box.x1 - box.x0), to_int(box.y1)};
     m.pen_x = to_int(lines.back().x + lines.back().width);
     m.pen_y = to_int(static_cast<int64_t>(lines.size() - 1) * layout.line_skip());

@@ -300,11 +300,11 @@ void paint(mxfont::MetricLayout& layout, const char* text, int x, int y, const W
     layout.walk(text, x, y, LayoutPainter<Writer>{writer, background});
 }
 
-void draw_layout(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const SDL_TextStyle* style,
-                 const char* text) {
+}  // namespace
+
+void mxfont::print_laid_out(SDL_Surface* surface, MetricLayout& layout, int x, int y, Uint32 color,
+                            Uint32 background, const char* text) {
     const bool direct = mxfont::writable_directly(surface);
-    mxfont::MetricLayout layout(font, style, direct);
-    const Uint32 background = style != nullptr ? style->background : 0;
     const SDL_PreparedFont* rows = layout.glyphs().prepared_rows();
     if (direct) {
         auto walk = [&](const auto& writer) { paint(layout, text, x, y, writer, background); };
@@ -317,6 +317,14 @@ void draw_layout(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 colo
         }
     }
     paint(layout, text, x, y, PixelWriter(surface, color), background);
+}
+
+namespace {
+
+void draw_layout(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const SDL_TextStyle* style,
+                 const char* text) {
+    mxfont::MetricLayout layout(font, style, mxfont::writable_directly(surface));
+    mxfont::print_laid_out(surface, layout, x, y, color, style != nullptr ? style->background : 0, text);
 }
 
 }  // namespace

@@ -426,6 +426,26 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
         {"import " + dir.file("grid.png") + " " + out + " --cell 7x6 --first 0x01", 2,
          "16x8 cells from code 1 go past code 127"},
         {"render " + dir.file("x.mxf") + " " + dir.file("out.png"), 2, "render needs --text"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout faces", 2,
+         "--layout takes cells or face, not 'faces'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --bold", 2,
+         "--bold needs --layout face"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout cells --width 9", 2,
+         "--width needs --layout face"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout face --align middle", 2,
+         "--align takes left, center or right, not 'middle'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout face --width 0", 2,
+         "--width takes a width in pixels from 1 to 100000, not '0'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout face --width 100001", 2,
+         "--width takes a width in pixels from 1 to 100000, not '100001'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout face --letter-spacing -1001",
+         2, "--letter-spacing takes pixels from -1000 to 1000, not '-1001'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout face --tab 0", 2,
+         "--tab takes a tab stop distance in pixels from 1 to 100000, not '0'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout face --background red", 2,
+         "--background takes RRGGBB, six hex digits, not 'red'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout face --wrap=yes", 2,
+         "--wrap takes no value"},
         // An output that is the input, by any path: refused before anything is read.
         {"import " + dir.file("grid.png") + " " + dir.file("./grid.png") + " --cell 7x6", 2,
          "the output '" + dir.file("./grid.png") + "' is the input '" + dir.file("grid.png") +
@@ -503,6 +523,85 @@ TEST(Tool, RenderAndSheetWritePngsOfTheDrawnPixels) {
     EXPECT_EQ(h, 8 * (6 + 7 + 2) + 1);
     // Glyph 'A' (row 4, column 1) has its frame's top-left ink at cell column 3.
     EXPECT_EQ(rgb[static_cast<size_t>((4 * 15 + 2 + 7) * w + 1 * 11 + 2 - 1 + 3)], 0xFFFFFFu);
+}
+
+// Each choice of the face's layout, previewed: render's picture is the
+// library's SDL_PrintLayoutString of the same text with the same style, on
+// a surface of the advance box and the ink together, at each pixel size.
+TEST(Tool, RenderPreviewsEveryLayoutChoice) {
+    TempDir dir;
+    write_text(dir.file("tiny.bdf"), tiny_bdf());
+    ASSERT_EQ(run_tool("convert " + dir.file("tiny.bdf") + " " + dir.file("tiny.mxf"), dir).status, 0);
+    FontHolder f;
+    ASSERT_TRUE(SDL_read_font(&f.font, dir.file("tiny.mxf").c_str()));
+    struct Case {
+        std::string options;
+        SDL_TextStyle style;
+        Uint32 ink, background;
+    };
+    auto style = [](int flags, int width = 0, int align = SDL_ALIGN_LEFT) {
+        SDL_TextStyle s{};
+        s.flags = flags, s.width = width, s.align = align;
+        return s;
+    };
+    SDL_TextStyle spaced = style(0), tabbed = style(0), scaled = style(0);
+    spaced.letter_spacing = 3;
+    tabbed.tab_width = 9;
+    scaled.glyph_w = 9, scaled.glyph_h = 11;
+    SDL_TextStyle tight = spaced;
+    tight.letter_spacing = -2;
+    const std::vector<Case> cases = {
+        {"", style(0), 0xFFFFFF, 0},
+        {"--bpp 8 --color FF0000", style(0), 0xFF0000, 0},
+        {"--bpp 16 --glyph-size 9x11", scaled, 0xFFFFFF, 0},
+        {"--bpp 24 --align right --width 40", style(0, 40, SDL_ALIGN_RIGHT), 0xFFFFFF, 0},
+        {"--align=center", style(0, 0, SDL_ALIGN_CENTER), 0xFFFFFF, 0},
+        {"--width 12 --wrap --align center", style(SDL_TEXT_WRAP, 12, SDL_ALIGN_CENTER), 0xFFFFFF, 0},
+        {"--letter-spacing 3", spaced, 0xFFFFFF, 0},
+        {"--letter-spacing -2", tight, 0xFFFFFF, 0},
+        {"--tab 9", tabbed, 0xFFFFFF, 0},
+        {"--background 0000FF --color 00FF00", style(SDL_TEXT_BACKGROUND), 0x00FF00, 0x0000FF},
+        {"--bold --underline", style(SDL_TEXT_BOLD | SDL_TEXT_UNDERLINE), 0xFFFFFF, 0},
+        {"--italic --strikethrough", style(SDL_TEXT_ITALIC | SDL_TEXT_STRIKETHROUGH), 0xFFFFFF, 0},
+        {"--monospaced", style(SDL_TEXT_MONOSPACED), 0xFFFFFF, 0},
+    };
+    const std::string text = " AB\tC  D\n:x ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        ASSERT_EQ(run_tool("render " + dir.file("tiny.mxf") + " " + dir.file("out.png") +
+                               " --text \"$(printf ' AB\\tC  D\\n:x ')\" --layout face " + c.options,
+                           dir)
+                      .status,
+                  0);
+        int w, h;
+        std::vector<Uint32> rgb;
+        ASSERT_TRUE(read_png(dir.file("out.png"), w, h, rgb));
+        // Expected: the library's own pixels, one for ink and one for the
+        // background, on a surface from the advance box's and the ink's
+        // top-left corner to their bottom-right one.
+        const SDL_TextMetrics m = SDL_MeasureLayoutString(&f.font, &c.style, text.c_str());
+        int x0 = m.box.x, y0 = m.box.y, x1 = m.box.x + m.box.w, y1 = m.box.y + m.box.h;
+        if (m.ink.w > 0 && m.ink.h > 0) {
+            x0 = std::min<int>(x0, m.ink.x), y0 = std::min<int>(y0, m.ink.y);
+            x1 = std::max<int>(x1, m.ink.x + m.ink.w), y1 = std::max<int>(y1, m.ink.y + m.ink.h);
+        }
+        ASSERT_EQ(w, x1 - x0);
+        ASSERT_EQ(h, y1 - y0);
+        SurfacePtr s = make_surface(8, w, h);
+        SDL_TextStyle drawn = c.style;
+        drawn.background = 2;
+        SDL_PrintLayoutString(s.get(), &f.font, -x0, -y0, 1, &drawn, text.c_str());
+        int ink = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Uint32 v = pixel_at(s.get(), x, y);
+                ink += v == 1;
+                ASSERT_EQ(rgb[static_cast<size_t>(y * w + x)], v == 1 ? c.ink : v == 2 ? c.background : 0u)
+                    << x << ", " << y;
+            }
+        EXPECT_GT(ink, 0);
+        std::filesystem::remove(dir.file("out.png"));
+    }
 }
 
 namespace {

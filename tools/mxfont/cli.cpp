@@ -26,13 +26,26 @@ const std::vector<CommandUsage>& command_usages() {
         {"info FONT.mxf [--glyph C]",
          "Prints the font's header, file size and, for each code that draws anything, its ink box.",
          "  --glyph C   print one glyph as text art: C is a character, or a code from 0x00 to 0x7F\n"},
-        {"render FONT.mxf OUT.png --text TEXT [--glyph-size WxH] [--bpp 8|16|24|32] [--color RRGGBB]",
+        {"render FONT.mxf OUT.png --text TEXT [--glyph-size WxH] [--bpp 8|16|24|32] [--color RRGGBB] "
+         "[--layout cells|face] [--align left|center|right] [--width PX] [--wrap] [--letter-spacing PX] [--tab PX] "
+         "[--background RRGGBB] [--bold] [--italic] [--underline] [--strikethrough] [--monospaced]",
          "Draws TEXT (newlines start new lines) with SDL_PrintText, or with SDL_PrintTextSized at\n"
-         "--glyph-size, on a black surface just big enough for it, and writes it as a PNG\n"
-         "(OUT.png - writes it to standard output).",
-         "  --glyph-size WxH  scale each glyph to W x H pixels (default: the font's own cell size)\n"
-         "  --bpp N           the surface's bits per pixel, 8, 16, 24 or 32 (default 32)\n"
-         "  --color RRGGBB    the text's colour, six hex digits (default FFFFFF, white)\n"},
+         "--glyph-size, on a black surface just big enough for it, and writes it as a PNG; with\n"
+         "--layout face, with SDL_PrintLayoutString and the style the options make, on a surface that\n"
+         "holds the text's advance box and every pixel it draws (OUT.png - writes it to standard output).",
+         "  --glyph-size WxH      glyphs scaled to W x H pixels (default: the font's own size)\n"
+         "  --bpp 8|16|24|32      the surface's bits per pixel (default 32)\n"
+         "  --color RRGGBB        the text's colour, six hex digits (default FFFFFF, white)\n"
+         "  --layout cells|face   cells: each glyph moves the pen by its rightmost drawn column (the\n"
+         "                        default); face: by the font's metrics, with the choices below\n"
+         "  --align left|center|right  lines inside --width, or inside the widest line\n"
+         "  --width PX            the width that alignment and wrapping use, 1 to 100000\n"
+         "  --wrap                lines broken at spaces to fit --width\n"
+         "  --letter-spacing PX   pixels after every glyph, -1000 to 1000, not scaled\n"
+         "  --tab PX              tab stops every PX pixels, 1 to 100000 (default: 8 spaces)\n"
+         "  --background RRGGBB   each line's advance box filled with this colour first\n"
+         "  --bold, --italic, --underline, --strikethrough  the styles, any together\n"
+         "  --monospaced          a font without metrics: every glyph moves the pen by the cell width\n"},
         {"sheet FONT.mxf OUT.png [--bpp 8|16|24|32] [--color RRGGBB]",
          "Draws all 128 glyphs in a 16 x 8 grid, each labelled with its code in hex; import reads it back\n"
          "(OUT.png - writes it to standard output).",
