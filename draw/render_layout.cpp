@@ -92,9 +92,15 @@ private:
     static constexpr size_t kKept = 256 * 1024;
     std::unique_ptr<Uint8[]> bytes_;
     size_t size_ = 0;
-    SDL_PixelFormat format_;
-    SDL_Surface surface_;
+    SDL_PixelFormat format_{};
+    SDL_Surface surface_{};
 };
+
+// Each thread's own scratch.
+Scratch& thread_scratch() {
+    thread_local Scratch scratch;
+    return scratch;
+}
 
 SDL_Surface* render(Kind kind, SDL_Font* font, const SDL_TextStyle* style, SDL_Color fg, SDL_Color bg,
                     const char* text) {
@@ -121,7 +127,7 @@ SDL_Surface* render(Kind kind, SDL_Font* font, const SDL_TextStyle* style, SDL_C
     if (!fits_a_surface(w, h, bytes))
         return failure(kind, "the text's box, " + size() + ", is larger than an SDL surface of " +
                                  std::to_string(8 * bytes) + " bits may be");
-    thread_local Scratch scratch;
+    Scratch& scratch = thread_scratch();
     SDL_Surface* drawn = scratch.surface(static_cast<int>(w), static_cast<int>(h));
     if (drawn == nullptr) return failure(kind, "out of memory");
     mxfont::print_laid_out(drawn, layout, static_cast<int>(-box.x0), static_cast<int>(-box.y0), 1, 0, buffer.text);
@@ -165,17 +171,31 @@ SDL_Surface* render(Kind kind, SDL_Font* font, const SDL_TextStyle* style, SDL_C
     return out;
 }
 
+// Out of memory part way (for the lines, or the rectangles of scaled
+// glyphs) makes no surface and says so; the scratch is left all 0 again,
+// and no exception reaches a C caller.
+SDL_Surface* render_or_report(Kind kind, SDL_Font* font, const SDL_TextStyle* style, SDL_Color fg, SDL_Color bg,
+                              const char* text) {
+    try {
+        return render(kind, font, style, fg, bg, text);
+    } catch (const std::bad_alloc&) {
+        thread_scratch().clean();
+        mxfont::report_out_of_memory(name_of(kind));
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 SDL_Surface* SDL_RenderLayoutSolid(SDL_Font* font, const SDL_TextStyle* style, SDL_Color fg, const char* text) {
-    return render(Kind::solid, font, style, fg, SDL_Color{0, 0, 0, 0}, text);
+    return render_or_report(Kind::solid, font, style, fg, SDL_Color{0, 0, 0, 0}, text);
 }
 
 SDL_Surface* SDL_RenderLayoutShaded(SDL_Font* font, const SDL_TextStyle* style, SDL_Color fg, SDL_Color bg,
                                     const char* text) {
-    return render(Kind::shaded, font, style, fg, bg, text);
+    return render_or_report(Kind::shaded, font, style, fg, bg, text);
 }
 
 SDL_Surface* SDL_RenderLayoutBlended(SDL_Font* font, const SDL_TextStyle* style, SDL_Color fg, const char* text) {
-    return render(Kind::blended, font, style, fg, SDL_Color{0, 0, 0, 0}, text);
+    return render_or_report(Kind::blended, font, style, fg, SDL_Color{0, 0, 0, 0}, text);
 }

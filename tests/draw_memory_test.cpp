@@ -33,7 +33,22 @@ struct Case {
 
 TEST(DrawMemory, OutOfMemoryDrawsLessAndSaysSo) {
     const char* text = "The quick brown fox\njumps over 13 lazy dogs";
+    SDL_TextStyle style{};
+    style.glyph_w = 13, style.glyph_h = 11, style.width = 200;
+    style.flags = SDL_TEXT_WRAP | SDL_TEXT_UNDERLINE | SDL_TEXT_ITALIC;
+    auto layout_box = [&](SDL_Font* f) {
+        const SDL_TextMetrics m = SDL_MeasureLayoutString(f, &style, text);
+        return SDL_TextSize{m.box.w, m.box.h};
+    };
     const Case cases[] = {
+        {"laid out by metrics, scaled and wrapped", false,
+         [&](SDL_Surface* s, SDL_Font* f) { SDL_PrintLayoutString(s, f, 3, 2, 0xFF, &style, text); }, layout_box},
+        {"laid out by metrics, prepared", true,
+         [&](SDL_Surface* s, SDL_Font* f) { SDL_PrintLayout(s, f, 3, 2, 0xFF, nullptr, "%s", text); },
+         [&](SDL_Font* f) {
+             const SDL_TextMetrics m = SDL_MeasureLayout(f, nullptr, "%s", text);
+             return SDL_TextSize{m.box.w, m.box.h};
+         }},
         {"own size", false, [&](SDL_Surface* s, SDL_Font* f) { SDL_PrintText(s, f, 3, 2, 0xFF, "%s", text); },
          [&](SDL_Font* f) { return SDL_MeasureText(f, 3, 2, "%s", text); }},
         {"scaled", false,
@@ -113,4 +128,51 @@ TEST(DrawMemory, OutOfMemoryDrawsLessAndSaysSo) {
         EXPECT_TRUE(completed);
         SDL_free_font(&font);
     }
+}
+
+// Text on its own surface when memory runs out: no surface and SDL's error
+// says so, or the whole text; and the next call, with memory, makes the
+// same pixels as one that never ran short.
+TEST(DrawMemory, TextOnItsOwnSurfaceIsWholeOrNotMade) {
+    const char* text = "The quick brown fox\njumps over 13 lazy dogs";
+    SDL_Font font;
+    SDL_zero(&font);
+    fill_glyphs(&font);
+    SDL_TextStyle style{};
+    style.glyph_w = 13, style.glyph_h = 11, style.width = 150;
+    style.flags = SDL_TEXT_WRAP | SDL_TEXT_BOLD;
+    const SDL_Color white{255, 255, 255, 0};
+    auto same = [](SDL_Surface* a, SDL_Surface* b) {
+        if (a->w != b->w || a->h != b->h) return false;
+        for (int y = 0; y < a->h; ++y)
+            for (int x = 0; x < a->w; ++x)
+                if (pixel_at(a, x, y) != pixel_at(b, x, y)) return false;
+        return true;
+    };
+    SDL_Surface* whole = SDL_RenderLayoutSolid(&font, &style, white, text);
+    ASSERT_NE(whole, nullptr);
+    bool completed = false;
+    for (long fail_at = 0; fail_at < 20000 && !completed; ++fail_at) {
+        SCOPED_TRACE(fail_at);
+        SDL_ClearError();
+        counted_new::allocations_left = fail_at;
+        counted_new::refused = false;
+        SDL_Surface* made = nullptr;
+        EXPECT_NO_THROW(made = SDL_RenderLayoutSolid(&font, &style, white, text));
+        counted_new::allocations_left = -1;
+        completed = !counted_new::refused;
+        if (made == nullptr) {
+            EXPECT_STREQ(SDL_GetError(), "SDL_RenderLayoutSolid: out of memory");
+        } else {
+            EXPECT_TRUE(same(made, whole));
+            SDL_FreeSurface(made);
+        }
+        SDL_Surface* again = SDL_RenderLayoutSolid(&font, &style, white, text);
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(same(again, whole));
+        SDL_FreeSurface(again);
+    }
+    EXPECT_TRUE(completed);
+    SDL_FreeSurface(whole);
+    SDL_free_font(&font);
 }
