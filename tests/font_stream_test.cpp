@@ -128,15 +128,26 @@ TEST(FontStream, FailuresSayWhyAndStillCloseWhenAsked) {
     EXPECT_STREQ(SDL_GetError(), "not an mxfont font file");
     EXPECT_EQ(junk.closes, 1);
 
-    // A stream that takes only part of the font.
+    // A stream that takes only part of the font: cut in the header, after
+    // it, between glyphs, before the last glyph, inside the last one by a
+    // byte; and one that has room for exactly the font.
     SDL_init_font(&font, 4, 4, 1);
-    for (size_t limit : {size_t{0}, size_t{10}, size_t{16 + 64 * 5}}) {
+    const size_t font_bytes = 16 + 128 * 4 * 4 * 4;
+    for (size_t limit : {size_t{0}, size_t{10}, size_t{15}, size_t{16}, size_t{16 + 64 * 5}, font_bytes - 64,
+                         font_bytes - 1}) {
         CountingStream full;
         full.write_limit = limit;
+        SDL_ClearError();
         EXPECT_FALSE(SDL_write_font_RW(&font, open_stream(&full), 1)) << limit;
         EXPECT_EQ(full.closes, 1);
-        EXPECT_STREQ(SDL_GetError(), "cannot write the font to the stream");
+        EXPECT_STREQ(SDL_GetError(), "cannot write the font to the stream") << limit;
     }
+    CountingStream room;
+    room.write_limit = font_bytes;
+    SDL_ClearError();
+    EXPECT_TRUE(SDL_write_font_RW(&font, open_stream(&room), 1));
+    EXPECT_STREQ(SDL_GetError(), "");
+    EXPECT_EQ(room.bytes.size(), font_bytes);
     EXPECT_FALSE(SDL_write_font_RW(&font, nullptr, 1));
     EXPECT_STREQ(SDL_GetError(), "SDL_write_font_RW: no stream");
     CountingStream unused;
