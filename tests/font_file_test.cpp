@@ -220,6 +220,34 @@ TEST(FontFile, LongPathsKeepTheCauseInTheMessage) {
     SDL_free_font(&font);
 }
 
+// A path of characters of two bytes each, too long to be kept whole: the
+// message is cut between characters, never inside one.
+TEST(FontFile, LongPathsAreCutBetweenCharacters) {
+    SDL_Font font;
+    SDL_zero(&font);
+    std::vector<std::string> paths;
+    for (const char* folder : {"/nonexistent/", "/nonexistent/x"})  // each parity of the cut
+        for (size_t count : {size_t{60}, size_t{200}}) {
+            paths.push_back(folder);
+            for (size_t i = 0; i < count; ++i) paths.back() += "\xC3\xA9";
+        }
+    for (const std::string& path : paths) {
+        EXPECT_FALSE(SDL_read_font(&font, path.c_str()));
+        const std::string read = SDL_GetError();
+        SDL_init_font(&font, 1, 1, 1);
+        SDL_ClearError();
+        SDL_write_font(&font, path.c_str());
+        const std::string saved = SDL_GetError();
+        SDL_free_font(&font);
+        for (const std::string& error : {read, saved}) {
+            EXPECT_LE(error.size(), 127u) << error;
+            // The cut follows a whole character, and a whole one follows it.
+            EXPECT_EQ(error.find("..."), error.find("\xC3\xA9...") + 2) << error;
+            EXPECT_EQ(error.substr(error.find("...") + 3).rfind("\xC3\xA9", 0), 0u) << error;
+        }
+    }
+}
+
 // Every way a read or a save can end, by path and through SDL's file
 // streams: the descriptors open afterwards are those open before.
 TEST(FontFile, ReadsAndSavesCloseWhatTheyOpen) {

@@ -389,6 +389,29 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
         {"convert " + lib + " " + out + " --cell 0x9", 2, "--cell takes WxH, each from 1 to 250, not '0x9'"},
         {"convert " + lib + " " + out + " --cell ' 10x10'", 2, "--cell takes WxH, each from 1 to 250, not ' 10x10'"},
         {"convert " + lib + " " + out + " --size +12", 2, "--size takes a pixel size from 1 to 1000, not '+12'"},
+        // The first value past each end of each range.
+        {"convert " + lib + " " + out + " --size 0", 2, "--size takes a pixel size from 1 to 1000, not '0'"},
+        {"convert " + lib + " " + out + " --size 1001", 2, "--size takes a pixel size from 1 to 1000, not '1001'"},
+        {"convert " + lib + " " + out + " --cell 251x10", 2, "--cell takes WxH, each from 1 to 250, not '251x10'"},
+        {"convert " + lib + " " + out + " --cell 10x251", 2, "--cell takes WxH, each from 1 to 250, not '10x251'"},
+        {"convert " + lib + " " + out + " --baseline 250", 2, "--baseline takes a row from 0 to 249, not '250'"},
+        {"convert " + lib + " " + out + " --baseline -1", 2, "--baseline takes a row from 0 to 249, not '-1'"},
+        {"convert " + lib + " " + out + " --face 65536", 2, "--face takes a face number from 0, not '65536'"},
+        {"convert " + lib + " " + out + " --face -1", 2, "--face takes a face number from 0, not '-1'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --glyph-size 100001x5", 2,
+         "--glyph-size takes WxH, each from 1 to 100000, not '100001x5'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --glyph-size 5x0", 2,
+         "--glyph-size takes WxH, each from 1 to 100000, not '5x0'"},
+        {"import " + dir.file("grid.png") + " " + out + " --cell 251x6", 2,
+         "--cell takes WxH, each from 1 to 250, not '251x6'"},
+        {"import " + dir.file("grid.png") + " " + out + " --cell 7x6 --grid 129x1", 2,
+         "--grid takes COLSxROWS, each from 1 to 128, not '129x1'"},
+        {"import " + dir.file("grid.png") + " " + out + " --cell 7x6 --grid 1x0", 2,
+         "--grid takes COLSxROWS, each from 1 to 128, not '1x0'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --color FFFFFF0", 2,
+         "--color takes RRGGBB, six hex digits, not 'FFFFFF0'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --color FFFFF", 2,
+         "--color takes RRGGBB, six hex digits, not 'FFFFF'"},
         {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --color -FFFFF", 2,
          "--color takes RRGGBB, six hex digits, not '-FFFFF'"},
         {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --color 0x1234", 2,
@@ -738,8 +761,8 @@ TEST(Tool, RenderRefusesPicturesPastTheLimit) {
 }
 
 // info of a font file cut short: how many cells it holds of those the
-// header promises, a cell cut inside its bytes not counted; the whole file
-// and a bare header too.
+// header promises, a cell cut inside its bytes not counted; the whole file,
+// one with bytes after its cells, and a bare header too.
 TEST(Tool, InfoOfACutFileCountsTheCellsItHolds) {
     TempDir dir;
     write_text(dir.file("tiny.bdf"), tiny_bdf());
@@ -751,11 +774,15 @@ TEST(Tool, InfoOfACutFileCountsTheCellsItHolds) {
         size_t bytes;
         long long present;
     };
-    for (const Case& c : {Case{whole.size(), cells}, Case{whole.size() - 1, cells - 1}, Case{whole.size() - 4, cells - 1},
-                          Case{16 + 4 * 100 + 3, 100}, Case{16 + 4, 1}, Case{19, 0}, Case{16, 0}}) {
+    // Past the cells too: bytes after the last cell are no cells.
+    for (const Case& c : {Case{whole.size() + 9, cells}, Case{whole.size(), cells}, Case{whole.size() - 1, cells - 1},
+                          Case{whole.size() - 4, cells - 1}, Case{16 + 4 * 100 + 3, 100}, Case{16 + 4, 1}, Case{19, 0},
+                          Case{16, 0}}) {
         SCOPED_TRACE(c.bytes);
         const std::string path = dir.file("cut.mxf");
-        write_bytes(path, std::vector<unsigned char>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.bytes)));
+        std::vector<unsigned char> bytes = whole;
+        bytes.resize(c.bytes, 0);
+        write_bytes(path, bytes);
         const auto [status, out] = tool_output("info " + path);
         EXPECT_EQ(status, 0);
         const std::string second_line = "file: " + std::to_string(c.bytes) + " bytes (header 16, " +
@@ -836,5 +863,24 @@ TEST(Tool, CommandsCloseWhatTheyOpen) {
         const int before = open_descriptors();
         EXPECT_EQ(run_in_process(c.command, c.args), c.status);
         EXPECT_EQ(open_descriptors(), before) << "a descriptor was left open";
+    }
+}
+
+// The largest cell a font file holds, 250 on either side, is made; the
+// first past it is refused (see BadInputGivesOneClearLineAndNoOutput).
+TEST(Convert, CellsOfTheLargestSizeAreMade) {
+    struct Cell {
+        int w, h;
+    };
+    for (const Cell& cell : {Cell{250, 30}, Cell{30, 250}}) {
+        SCOPED_TRACE(::testing::Message() << cell.w << "x" << cell.h);
+        mxfont::ConvertOptions options;
+        options.size_px = 20;
+        options.place.cell_w = cell.w, options.place.cell_h = cell.h;
+        FontHolder f;
+        ASSERT_TRUE(convert(kDejaVu, options, &f.font));
+        EXPECT_EQ(f.font.width, cell.w);
+        EXPECT_EQ(f.font.height, cell.h);
+        EXPECT_GT(ink_box_w(f.font, 'W'), 0);
     }
 }
