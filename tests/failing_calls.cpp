@@ -1,12 +1,10 @@
 #include "tests/failing_calls.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
-#include <cstdio>
 
 FailingCalls* g_failing_calls = nullptr;
 
@@ -32,7 +30,6 @@ namespace {
 // True (with errno set) when this call is to fail.
 bool fails(Call call) {
     if (g_failing_calls == nullptr) return false;
-    ++g_failing_calls->calls_made[static_cast<int>(call)];
     CallFailure& f = (*g_failing_calls)[call];
     if (f.fired >= f.times) return false;
     if (f.skip > 0) {

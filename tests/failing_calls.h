@@ -28,10 +28,8 @@ struct FailingCalls {
     // Opens with O_TMPFILE fail with EOPNOTSUPP, as on file systems
     // without unnamed files: saving then names its temporary file at once.
     bool no_unnamed_files = false;
-    int calls_made[static_cast<int>(Call::kCount)] = {};
 
     CallFailure& operator[](Call c) { return calls[static_cast<int>(c)]; }
-    int made(Call c) const { return calls_made[static_cast<int>(c)]; }
 };
 
 // Armed while in scope; every call passes through again afterwards.

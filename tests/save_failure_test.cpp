@@ -4,7 +4,6 @@
 // short call is carried on, not taken for a failure.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
