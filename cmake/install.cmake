@@ -25,5 +25,14 @@ install(FILES
 # The .pc file finds the prefix from its own place, so the installed tree
 # can be moved (or installed with --prefix) and still be found.
 file(RELATIVE_PATH MXFONT_PC_TO_PREFIX "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+# A static library's C++ runtime is every program's to link, C programs'
+# too, with or without --static; a shared one brings its own.
+if(BUILD_SHARED_LIBS)
+  set(MXFONT_PC_RUNTIME "")
+  set(MXFONT_PC_RUNTIME_PRIVATE " -lstdc++ -lm")
+else()
+  set(MXFONT_PC_RUNTIME " -lstdc++ -lm")
+  set(MXFONT_PC_RUNTIME_PRIVATE "")
+endif()
 configure_file(cmake/mxfont.pc.in ${CMAKE_CURRENT_BINARY_DIR}/mxfont.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/mxfont.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

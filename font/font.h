@@ -111,7 +111,8 @@ MXFONT_API void SDL_prepare_font(SDL_Font* font);
 
 // Gives the font the built-in one: 8 x 13 cells of the public-domain
 // misc-fixed 6x13 font, codes 32 to 126 (every one but space has ink; the
-// others are blank). Releases what the font held; a NULL font does nothing.
+// others are blank), with the face's metrics (monospaced, an advance of 6).
+// Releases what the font held; a NULL font does nothing.
 MXFONT_API void SDL_init_builtin_font(SDL_Font* font);
 
 // --- Metrics -------------------------------------------------------------
@@ -132,7 +133,10 @@ MXFONT_API int SDL_get_font_metrics(const SDL_Font* font, SDL_FontMetrics* out);
 
 // Gives the font a copy of *metrics to carry (SDL_write_font saves it with
 // the font), or, with NULL, drops what it carries. False, and the font as
-// it was, for a NULL font or when out of memory.
+// it was, for a NULL font or when out of memory. A font file holds metrics
+// within bounds (advances 0 to 1000, `left` -1000 to 1000, ascent and line
+// skip 0 to 1000, descent -1000 to 0, baseline 0 to the height, a UTF-8
+// name without control characters): SDL_write_font saves no others.
 MXFONT_API bool SDL_set_font_metrics(SDL_Font* font, const SDL_FontMetrics* metrics);
 
 // --- Font file -----------------------------------------------------------
@@ -145,9 +149,16 @@ MXFONT_API bool SDL_set_font_metrics(SDL_Font* font, const SDL_FontMetrics* metr
 // is NULL and when storage cannot be allocated, and the blank 20 x 25 font
 // (all cells 0, blank 0) when the header is short, has a wrong magic number
 // or a size out of range. Never throws. A NULL font gives false.
+// After its 128 glyphs a file may hold the font's metrics (README: "Font
+// files that carry their spacing"): a sound block gives the font its
+// `metrics`; other data after the glyphs is ignored; a damaged block (cut
+// short, a wrong checksum, version or length, a value out of bounds) is
+// refused: the font still reads (true) without metrics, and SDL's error
+// message says "'PATH': metrics block refused: WHY".
 MXFONT_API bool SDL_read_font(SDL_Font* font, const char* path);
 
-// Reads the font from a stream, exactly as SDL_read_font reads a file: a
+// Reads the font from a stream, exactly as SDL_read_font reads a file (a
+// refused metrics block's message has no path): a
 // stream that ends early is a file that ends early, and one whose read
 // fails (returns -1, or claims more bytes than asked for) is a read that
 // fails. A NULL stream gives false and an empty font. When freesrc is
@@ -155,7 +166,10 @@ MXFONT_API bool SDL_read_font(SDL_Font* font, const char* path);
 // the outcome.
 MXFONT_API bool SDL_read_font_RW(SDL_Font* font, SDL_RWops* src, int freesrc);
 
-// Writes the font (header and all 128 glyphs) to `path`. A regular file is
+// Writes the font (header and all 128 glyphs, then, when the font carries
+// `metrics`, their block) to `path`; a font without metrics gives the
+// bytes it always has. Metrics out of the block's bounds (README) are not
+// saved: nothing is written and the error says which value is wrong. A regular file is
 // replaced only once it has been written in full, keeping its owner, group
 // and mode; on any failure the old file is untouched and no stray file is
 // left. A symbolic link is followed: the file it names is written (or

@@ -7,16 +7,20 @@
 //   offset 16  cells: glyph by glyph from code 0, within a glyph column by
 //              column, within a column row by row.
 //
-// The writer stores all 128 glyphs. The reader takes up to 128 glyphs and
-// stops at the end of the data, so shorter files (older ones hold 127
-// glyphs) are read too; the cells they do not supply are blank. A read
-// that fails is not an end: the read fails.
+// The writer stores all 128 glyphs, then, for a font that carries its
+// metrics, the block of font_block.cpp. The reader takes up to 128 glyphs
+// and stops at the end of the data, so shorter files (older ones hold 127
+// glyphs) are read too; the cells they do not supply are blank. After all
+// 128 it reads the block, if one is there. A read that fails is not an
+// end: the read fails.
 #include "font/font_bytes.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <vector>
 
+#include "font/font_block.h"
 #include "font/glyph_storage.h"
 #include "font/sdl_error.h"
 
@@ -76,6 +80,7 @@ std::string out_of_range(const char* what, int32_t value) {
 
 bool read_font_bytes(SDL_Font* font, ByteSource& source, std::string* why) {
     SDL_free_font(font);
+    why->clear();
     try {
         unsigned char header[kHeaderBytes];
         const size_t header_got = source.read(header, sizeof header);
@@ -107,6 +112,11 @@ bool read_font_bytes(SDL_Font* font, ByteSource& source, std::string* why) {
                 std::fill(cells + supplied, cells + height, blank);
             }
         }
+        if (!more) return true;
+        std::unique_ptr<SDL_FontMetrics> metrics;
+        const BlockResult block = read_block(source, height, &metrics, why);
+        if (!source.error.empty()) return read_error(font, why, source.error);
+        if (block == BlockResult::kRead) font->metrics = metrics.release();
         return true;
     } catch (const std::bad_alloc&) {
         SDL_free_font(font);
@@ -115,7 +125,19 @@ bool read_font_bytes(SDL_Font* font, ByteSource& source, std::string* why) {
     }
 }
 
-bool write_font_bytes(const SDL_Font* font, ByteSink& sink) {
+bool write_font_bytes(const SDL_Font* font, ByteSink& sink, std::string* why) {
+    why->clear();
+    std::vector<unsigned char> block;
+    if (font->metrics != nullptr) {
+        // Refused before any byte is written: a block that the reader
+        // would refuse would lose the metrics without a word.
+        const std::string problem = metrics_problem(*font->metrics, font->height);
+        if (!problem.empty()) {
+            *why = "its metrics cannot be saved: " + problem;
+            return false;
+        }
+        block = metrics_block(*font->metrics);
+    }
     unsigned char header[kHeaderBytes];
     store_le32(header, kMagic);
     store_le32(header + 4, font->width);
@@ -139,7 +161,7 @@ bool write_font_bytes(const SDL_Font* font, ByteSink& sink) {
         }
         if (!sink.write(bytes.data(), bytes.size())) return false;
     }
-    return true;
+    return block.empty() || sink.write(block.data(), block.size());
 }
 
 namespace {

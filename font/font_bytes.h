@@ -32,12 +32,16 @@ protected:
 // Replaces the font with the one the source holds, as SDL_read_font
 // describes. On false, *why says what was wrong ("not an mxfont font file",
 // "glyph width 300 is out of range (0 to 250)", "out of memory", or the
-// source's read error, after which the font is empty).
+// source's read error, after which the font is empty). On true, *why is
+// empty, or says why the metrics block after the glyphs was refused
+// ("metrics block refused: ..."): the font is read without metrics.
 bool read_font_bytes(SDL_Font* font, ByteSource& source, std::string* why);
 
-// Writes the font's header and all 128 glyphs to the sink; false as soon
-// as a write fails.
-bool write_font_bytes(const SDL_Font* font, ByteSink& sink);
+// Writes the font's header, all 128 glyphs and, when the font carries
+// metrics, their block to the sink; false as soon as a write fails, and
+// false with *why set, before writing anything, for metrics that are out
+// of bounds (which the reader would refuse).
+bool write_font_bytes(const SDL_Font* font, ByteSink& sink, std::string* why);
 
 // Sets SDL's error message to "what: why", cut to what SDL keeps.
 void set_error(const std::string& what, const std::string& why);

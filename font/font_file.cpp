@@ -95,7 +95,8 @@ bool SDL_read_font(SDL_Font* font, const char* path) {
         std::string why;
         const bool read = mxfont::read_font_bytes(font, source, &why);
         close(fd);
-        if (!read) mxfont::set_error("'" + std::string(path) + "'", why);
+        // A refused metrics block is told even though the font reads.
+        if (!why.empty()) mxfont::set_error("'" + std::string(path) + "'", why);
         return read;
     } catch (const std::bad_alloc&) {
         SDL_free_font(font);

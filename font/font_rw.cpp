@@ -63,7 +63,7 @@ bool SDL_read_font_RW(SDL_Font* font, SDL_RWops* src, int freesrc) {
         StreamSource source(src);
         std::string why;
         read = mxfont::read_font_bytes(font, source, &why);
-        if (!read) mxfont::set_error("", why);
+        if (!why.empty()) mxfont::set_error("", why);
     } catch (const std::bad_alloc&) {
         SDL_free_font(font);
         mxfont::report_error("out of memory");
@@ -81,8 +81,10 @@ bool SDL_write_font_RW(SDL_Font* font, SDL_RWops* dst, int freesrc) {
     bool written = false;
     try {
         StreamSink sink(dst);
-        written = mxfont::write_font_bytes(font, sink);
-        if (!written) mxfont::report_error("cannot write the font to the stream");
+        std::string why;
+        written = mxfont::write_font_bytes(font, sink, &why);
+        if (!written && why.empty()) mxfont::report_error("cannot write the font to the stream");
+        if (!written && !why.empty()) mxfont::set_error("cannot write the font to the stream", why);
     } catch (const std::bad_alloc&) {
         mxfont::report_error("out of memory");
     }

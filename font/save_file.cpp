@@ -213,8 +213,9 @@ bool save_font(const SDL_Font* font, const char* path) {
     }
     try {
         SaveFile out(path);
-        if (out.is_open() && write_font_bytes(font, out) && out.commit()) return true;
-        set_error("cannot save '" + std::string(path) + "'", out.cause());
+        std::string why;
+        if (out.is_open() && write_font_bytes(font, out, &why) && out.commit()) return true;
+        set_error("cannot save '" + std::string(path) + "'", why.empty() ? out.cause() : why);
     } catch (const std::bad_alloc&) {
         set_error("cannot save '" + std::string(path) + "'", "out of memory");
     }

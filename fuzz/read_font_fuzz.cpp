@@ -1,10 +1,12 @@
 // Any bytes as a font file: the reader leaves a read font (sizes 0..250,
-// all 128 glyphs, every cell walkable) or the blank 20 x 25 fallback; the
-// font then survives a write and a read back unchanged.
+// all 128 glyphs, every cell walkable, metrics only within the block's
+// bounds) or the blank 20 x 25 fallback; the font, its metrics too, then
+// survives a write and a read back unchanged.
 #include <cstdint>
 #include <cstring>
 
 #include "font/font.h"
+#include "font/font_block.h"
 #include "fuzz_file.h"
 
 namespace {
@@ -34,6 +36,8 @@ MXFONT_NO_COVERAGE int64_t walk(const SDL_Font& f) {
 
 MXFONT_NO_COVERAGE bool same(const SDL_Font& a, const SDL_Font& b) {
     if (a.width != b.width || a.height != b.height || a.blank != b.blank) return false;
+    if ((a.metrics == nullptr) != (b.metrics == nullptr)) return false;
+    if (a.metrics != nullptr && std::memcmp(a.metrics, b.metrics, sizeof *a.metrics) != 0) return false;
     for (int c = 0; c < 128; ++c)
         for (int x = 0; x < a.width; ++x)
             for (int y = 0; y < a.height; ++y)
@@ -67,8 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     check(font.width >= 0 && font.width <= 250 && font.height >= 0 && font.height <= 250);
+    // Metrics read are metrics the writer takes: their name ends in the record.
+    if (font.metrics != nullptr) {
+        check(mxfont::metrics_problem(*font.metrics, font.height).empty());
+        check(std::memchr(font.metrics->name, '\0', sizeof font.metrics->name) != nullptr);
+    }
     walk(font);
+    SDL_ClearError();
     SDL_write_font(&font, output.path());
+    check(*SDL_GetError() == '\0');
     check(SDL_read_font(&back, output.path()));
     check(same(font, back));
     SDL_free_font(&font);

@@ -1,5 +1,6 @@
 // Font files across processors: `font_exchange write FILE` writes a fixed
-// font whose cells use all four bytes (so a byte-order slip shows), and
+// font whose cells use all four bytes (so a byte-order slip shows), with
+// metrics (whose block has integers and CRCs of its own), and
 // `font_exchange check FILE...` reads each file and compares it with that
 // font. Files written on every processor must be byte-identical, and each
 // must read every other's.
@@ -24,10 +25,18 @@ void make(SDL_Font* font) {
     for (int c = 0; c < 128; ++c)
         for (int x = 0; x < kWidth; ++x)
             for (int y = 0; y < kHeight; ++y) font->glyphs[c][x][y] = pattern(c, x, y);
+    SDL_FontMetrics m;
+    std::memset(&m, 0, sizeof m);
+    m.ascent = 9, m.descent = -999, m.line_skip = 258, m.baseline = 8, m.monospaced = 1;
+    std::strcpy(m.name, "Exchange \xC3\x9C");
+    for (int c = 0; c < 128; ++c) m.glyphs[c] = {c * 7 % 1000, 300 - c * 5};
+    SDL_set_font_metrics(font, &m);
 }
 
 bool same(const SDL_Font& a, const SDL_Font& b) {
     if (a.width != b.width || a.height != b.height || a.blank != b.blank) return false;
+    if (a.metrics == nullptr || b.metrics == nullptr || std::memcmp(a.metrics, b.metrics, sizeof *a.metrics) != 0)
+        return false;
     for (int c = 0; c < 128; ++c)
         for (int x = 0; x < a.width; ++x)
             if (std::memcmp(a.glyphs[c][x], b.glyphs[c][x], sizeof(int32_t) * static_cast<size_t>(a.height)) != 0)

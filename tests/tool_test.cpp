@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 #include "cli.h"
@@ -155,6 +156,16 @@ TEST_P(Fidelity, GlyphsAreFreeTypesBitmapsAtTheDocumentedPlace) {
         ASSERT_GE(strike, 0);
         FT_Select_Size(face, strike);
     }
+    // The font carries the face's spacing: FreeType's line metrics, and for
+    // each glyph its advance and a `left` that puts its ink where the face
+    // does from the pen, whatever column the cells hold it in.
+    const SDL_FontMetrics* m = f.font.metrics;
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->ascent, (face->size->metrics.ascender + 63) / 64);
+    EXPECT_EQ(m->descent, -((-face->size->metrics.descender + 63) / 64));
+    EXPECT_EQ(m->line_skip, (face->size->metrics.height + 32) / 64);
+    EXPECT_EQ(m->baseline, report.layout.above);
+    std::set<int> advances;
     for (int c = 32; c <= 126; ++c) {
         SCOPED_TRACE(::testing::Message() << "code " << c << " '" << static_cast<char>(c) << "'");
         ASSERT_EQ(FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO), 0);
@@ -167,6 +178,8 @@ TEST_P(Fidelity, GlyphsAreFreeTypesBitmapsAtTheDocumentedPlace) {
                 if (on(static_cast<int>(x), static_cast<int>(y))) x0 = std::min<int>(x0, x), x1 = std::max<int>(x1, x);
         const int advance = static_cast<int>((g->advance.x + 32) >> 6);
         const int ink_w = x1 - x0 + 1;
+        EXPECT_EQ(m->glyphs[c].advance, advance);
+        advances.insert(advance);
         Picture expected(f.font.width, f.font.height);
         if (x1 >= 0) {  // a glyph with ink
             // The ink's last column is the advance, unless the ink would then
@@ -174,6 +187,7 @@ TEST_P(Fidelity, GlyphsAreFreeTypesBitmapsAtTheDocumentedPlace) {
             const int right = std::min(std::max(advance, 2 + ink_w - 1), f.font.width - 1);
             EXPECT_EQ(rightmost(f.font, c), right) << "advance " << advance << ", ink " << ink_w << " wide";
             const int column = right - ink_w + 1;
+            EXPECT_EQ(column + m->glyphs[c].left, g->bitmap_left + x0) << "the ink's column from the pen";
             for (unsigned y = 0; y < bm.rows; ++y)
                 for (unsigned x = 0; x < bm.width; ++x)
                     if (on(static_cast<int>(x), static_cast<int>(y)))
@@ -183,6 +197,9 @@ TEST_P(Fidelity, GlyphsAreFreeTypesBitmapsAtTheDocumentedPlace) {
             for (int y = 0; y < f.font.height; ++y)
                 ASSERT_EQ(f.font.glyphs[c][x][y], static_cast<int>(expected.at(x, y))) << "(" << x << ", " << y << ")";
     }
+    EXPECT_EQ(m->monospaced, FT_IS_FIXED_WIDTH(face) || advances.size() == 1);
+    for (int c : {0, 10, 31, 127}) EXPECT_EQ(m->glyphs[c].advance, 0) << "code " << c;
+    EXPECT_EQ(std::string(m->name), std::string(face->family_name) + " " + face->style_name);
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
 
@@ -326,6 +343,7 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
                          "BITMAP\nF0\nF0\nF0\nF0\nF0\nF0\nENDCHAR\n");
     write_text(dir.file("noglyph.bdf"), no_printable);
     write_text(dir.file("junk.ttf"), "this is not a font");
+    write_text(dir.file("junk.h"), "not a font either");
     // 65 bytes that declare a picture of 16384 x 16384.
     write_bytes(dir.file("huge.png"),
                 {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
@@ -447,6 +465,11 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
          "--glyph takes one character or a code from 0x00 to 0x7F, not '0x80'"},
         {"export " + dir.file("x.mxf") + " " + dir.file("x.cpp") + " --name 9lives", 2,
          "--name takes a C++ identifier, not '9lives'"},
+        {"export " + dir.file("x.mxf") + " " + dir.file("x.c") + " --name 9lives", 2,
+         "--name takes a C identifier, not '9lives'"},
+        // A C source's header that would be the input.
+        {"export " + dir.file("junk.h") + " " + dir.file("junk.c") + " --name f", 2,
+         "the output '" + dir.file("junk.h") + "' is the input '" + dir.file("junk.h") + "'; choose another output file"},
         {"import " + dir.file("x.png") + " " + out, 2, "import needs --cell"},
         {"import " + dir.file("grid.png") + " " + out + " --cell 7x6 --first 0x01", 2,
          "16x8 cells from code 1 go past code 127"},
@@ -464,7 +487,8 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
         const ToolRun r = run_tool(c.args, dir);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, "mxfont: " + c.message + "\n");
-        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"grid.png", "huge.png", "junk.ttf", "noglyph.bdf"}));
+        EXPECT_EQ(dir.entries(),
+                  (std::vector<std::string>{"grid.png", "huge.png", "junk.h", "junk.ttf", "noglyph.bdf"}));
     }
 }
 
@@ -509,6 +533,18 @@ TEST(Tool, RenderAndSheetWritePngsOfTheDrawnPixels) {
                            " /dev/stdout --text AB | cat >" + piped).c_str()),
               0);
     EXPECT_EQ(read_bytes(piped), read_bytes(dir.file("out.png")));
+    // "-" is standard output too, for every command that writes a picture:
+    // no file named "-" is made.
+    ASSERT_EQ(run_tool("sheet " + dir.file("tiny.mxf") + " " + dir.file("sheet.png"), dir).status, 0);
+    for (const char* command : {"render", "sheet"}) {
+        SCOPED_TRACE(command);
+        const std::string text = std::string(command) == "render" ? " --text AB" : "";
+        ASSERT_EQ(std::system(("cd " + dir.path().string() + " && " + MXFONT_TOOL + " " + command + " tiny.mxf -" + text +
+                               " | cat >" + piped).c_str()),
+                  0);
+        EXPECT_EQ(read_bytes(piped), read_bytes(dir.file(text.empty() ? "sheet.png" : "out.png")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("-")));
+    }
 
     ASSERT_EQ(run_tool("sheet " + dir.file("tiny.mxf") + " " + dir.file("sheet.png"), dir).status, 0);
     int w, h;
@@ -765,8 +801,12 @@ TEST(Tool, RenderRefusesPicturesPastTheLimit) {
 // one with bytes after its cells, and a bare header too.
 TEST(Tool, InfoOfACutFileCountsTheCellsItHolds) {
     TempDir dir;
-    write_text(dir.file("tiny.bdf"), tiny_bdf());
-    ASSERT_EQ(run_tool("convert " + dir.file("tiny.bdf") + " " + dir.file("tiny.mxf"), dir).status, 0);
+    {  // cells alone, no metrics after them
+        FontHolder f;
+        SDL_init_font(&f.font, 7, 6, 0);
+        for (int c = 0; c < 128; ++c) f.font.glyphs[c][c % 7][c % 6] = 1;
+        SDL_write_font(&f.font, dir.file("tiny.mxf").c_str());
+    }
     const std::vector<unsigned char> whole = read_bytes(dir.file("tiny.mxf"));
     const long long cells = 128LL * 7 * 6;
     ASSERT_EQ(whole.size(), 16 + 4 * static_cast<size_t>(cells));
@@ -774,7 +814,7 @@ TEST(Tool, InfoOfACutFileCountsTheCellsItHolds) {
         size_t bytes;
         long long present;
     };
-    // Past the cells too: bytes after the last cell are no cells.
+    // Past the cells too: bytes after the last cell are no cells, and are named.
     for (const Case& c : {Case{whole.size() + 9, cells}, Case{whole.size(), cells}, Case{whole.size() - 1, cells - 1},
                           Case{whole.size() - 4, cells - 1}, Case{16 + 4 * 100 + 3, 100}, Case{16 + 4, 1}, Case{19, 0},
                           Case{16, 0}}) {
@@ -785,8 +825,11 @@ TEST(Tool, InfoOfACutFileCountsTheCellsItHolds) {
         write_bytes(path, bytes);
         const auto [status, out] = tool_output("info " + path);
         EXPECT_EQ(status, 0);
+        const std::string after =
+            c.bytes > whole.size() ? ", " + std::to_string(c.bytes - whole.size()) + " bytes after the glyphs" : "";
         const std::string second_line = "file: " + std::to_string(c.bytes) + " bytes (header 16, " +
-                                        std::to_string(c.present) + " of " + std::to_string(cells) + " cells present)";
+                                        std::to_string(c.present) + " of " + std::to_string(cells) + " cells present" +
+                                        after + ")";
         EXPECT_NE(out.find("\n" + second_line + "\n"), std::string::npos) << out.substr(0, 200);
     }
     // Cut inside the header: not a font.
@@ -883,4 +926,114 @@ TEST(Convert, CellsOfTheLargestSizeAreMade) {
         EXPECT_EQ(f.font.height, cell.h);
         EXPECT_GT(ink_box_w(f.font, 'W'), 0);
     }
+}
+
+// import gives a font metrics only when a spacing option asks for them, and
+// warns (still importing) of glyphs with ink in column 0 of their cells.
+TEST(Tool, ImportTakesSpacingFromOptionsAndWarnsOfInkInColumnZero) {
+    TempDir dir;
+    // 16 x 6 cells of 5 x 4 from code 32: 'A' inked in columns 0 and 1,
+    // 'B' in columns 1 and 2, 'C' in column 2 alone; the rest blank.
+    SurfacePtr grid = make_surface(32, 16 * 5, 6 * 4);
+    auto ink = [&](int code, int x, int y) { SDL_SetPixel(grid.get(), (code - 32) % 16 * 5 + x, (code - 32) / 16 * 4 + y, 0xFFFFFF); };
+    ink('A', 0, 1), ink('A', 1, 2), ink('B', 1, 0), ink('B', 2, 3), ink('C', 2, 2);
+    std::string error;
+    ASSERT_TRUE(mxfont::write_png(dir.file("grid.png").c_str(), grid.get(), error)) << error;
+    const std::string warning = "mxfont: warning: 1 glyph ('A') has ink in column 0 of its cell, so SDL_PrintText "
+                                "draws it touching the glyph before (see mxfont help import)\n";
+    struct Case {
+        std::string options;
+        bool metrics;
+        int monospaced;
+        SDL_GlyphMetrics a, b, c, space;
+    };
+    const std::vector<Case> cases = {
+        {"", false, 0, {}, {}, {}, {}},
+        {"--advance 6", true, 1, {6, 0}, {6, 0}, {6, 0}, {6, 0}},
+        {"--advance 1000 --space 0", true, 1, {1000, 0}, {1000, 0}, {1000, 0}, {0, 0}},
+        {"--monospaced --space 9", true, 1, {5, 0}, {5, 0}, {5, 0}, {9, 0}},
+        // Ink from the pen, its width and the gap; a space of a third of the cell.
+        {"--gap 2", true, 0, {4, 0}, {4, -1}, {3, -2}, {2, 0}},
+        {"--gap 0", true, 0, {2, 0}, {2, -1}, {1, -2}, {2, 0}},
+        {"--space 3", true, 0, {3, 0}, {3, -1}, {2, -2}, {3, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const ToolRun r = run_tool("import " + dir.file("grid.png") + " " + dir.file("f.mxf") + " --cell 5x4 " + c.options, dir);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, warning);
+        FontHolder f;
+        ASSERT_TRUE(f.read(dir.file("f.mxf"), error)) << error;
+        ASSERT_EQ(f.font.metrics != nullptr, c.metrics);
+        if (!c.metrics) continue;
+        const SDL_FontMetrics& m = *f.font.metrics;
+        EXPECT_EQ(m.monospaced, c.monospaced);
+        const std::pair<int, SDL_GlyphMetrics> want[] = {{'A', c.a}, {'B', c.b}, {'C', c.c}, {' ', c.space},
+                                                         {'~', c.space}, {10, {0, 0}}, {127, {0, 0}}};
+        for (const auto& [code, g] : want) {
+            EXPECT_EQ(m.glyphs[code].advance, g.advance) << "code " << code;
+            EXPECT_EQ(m.glyphs[code].left, g.left) << "code " << code;
+        }
+        // The lines as for a font without metrics: 'B' reaches row 3, 'x' has no ink.
+        EXPECT_EQ(m.baseline, 4);
+        EXPECT_EQ(m.ascent, 4);
+        EXPECT_EQ(m.descent, 0);
+        EXPECT_EQ(m.line_skip, 4);
+    }
+    struct Wrong {
+        std::string options, message;
+    };
+    const Wrong wrong[] = {
+        {"--advance 4 --gap 1", "--advance, --monospaced and --gap each set the advance: give one of them"},
+        {"--monospaced --advance 4", "--advance, --monospaced and --gap each set the advance: give one of them"},
+        {"--advance 0", "--advance takes a width in pixels from 1 to 1000, not '0'"},
+        {"--advance 1001", "--advance takes a width in pixels from 1 to 1000, not '1001'"},
+        {"--gap -1", "--gap takes a width in pixels from 0 to 1000, not '-1'"},
+        {"--space 1001", "--space takes a width in pixels from 0 to 1000, not '1001'"},
+        {"--monospaced=1", "--monospaced takes no value"},
+    };
+    for (const Wrong& w : wrong) {
+        SCOPED_TRACE(w.options);
+        const ToolRun r = run_tool("import " + dir.file("grid.png") + " " + dir.file("g.mxf") + " --cell 5x4 " + w.options, dir);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "mxfont: " + w.message + "\n");
+    }
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"f.mxf", "grid.png"}));
+}
+
+// info shows the metrics a font carries, says when it has none, and when
+// its block was refused (the font still shown); export and import keep them.
+TEST(Tool, InfoShowsTheMetrics) {
+    TempDir dir;
+    write_text(dir.file("tiny.bdf"), tiny_bdf());
+    ASSERT_EQ(run_tool("convert " + dir.file("tiny.bdf") + " " + dir.file("tiny.mxf"), dir).status, 0);
+    auto [status, out] = tool_output("info " + dir.file("tiny.mxf"));
+    EXPECT_EQ(status, 0);
+    // Ink in columns 3 to 6 of 7, from the pen at 0 in the face: left -3.
+    EXPECT_NE(out.find("\nmetrics: no name, monospaced; ascent 5, descent -1, line skip 6, baseline above "
+                       "cell row 5\ncode  char  ink box (x y w h)  advance  left\n"
+                       "  32        3 0 4 6                  6    -3\n"
+                       "  33  !     3 0 4 6                  6    -3\n"),
+              std::string::npos)
+        << out;
+
+    FontHolder plain;
+    SDL_init_font(&plain.font, 2, 2, 0);
+    plain.font.glyphs['A'][1][1] = 1;
+    SDL_write_font(&plain.font, dir.file("plain.mxf").c_str());
+    std::tie(status, out) = tool_output("info " + dir.file("plain.mxf"));
+    EXPECT_NE(out.find("\nmetrics: none in the file\ncode  char  ink box (x y w h)\n  65  A     1 1 1 1\n"), std::string::npos)
+        << out;
+
+    std::vector<unsigned char> bytes = read_bytes(dir.file("tiny.mxf"));
+    bytes[bytes.size() - 5] ^= 0x10;  // the name's last byte
+    write_bytes(dir.file("damaged.mxf"), bytes);
+    std::tie(status, out) = tool_output("info " + dir.file("damaged.mxf"));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out.substr(0, out.find('\n') + 1), "mxfont: '" + dir.file("damaged.mxf") +
+                                                     "': metrics block refused: section 'MTRC' checksum does not "
+                                                     "match; the font is read without metrics\n");
+    EXPECT_NE(out.find("\nmetrics: none (metrics block refused: section 'MTRC' checksum does not match)\n"),
+              std::string::npos)
+        << out;
 }

@@ -2,7 +2,8 @@
 # The library as its users get it:
 # - the static build installed into a scratch prefix: each public header
 #   compiles alone as C99, C11 and C++11 to C++20, outside programs in C++
-#   and in C build and run through pkg-config and through find_package,
+#   and in C build and run through pkg-config (by the README's lines as
+#   written, without SDL's private libraries) and through find_package,
 #   the installed mxfont runs and its manual page is there;
 # - a shared build installed the same way: libmxfont.so.0, exporting the
 #   public functions only, by their C names, used by the same programs;
@@ -17,14 +18,44 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# consumers PREFIX [--static]: the outside programs, C++ and C, through
-# pkg-config and find_package. The C program builds with the C compiler
-# alone, and with --static links through pkg-config's private libraries.
+# The README's pkg-config lines for a C and a C++ program, as written there
+# (each one line, its comment dropped).
+readme_line() {
+    local line
+    line=$(sed -n "s/^    \($1 app\.$2 \$(pkg-config [^)]*)\) *\(#.*\)\{0,1\}\$/\1/p" "$source_dir/README.md")
+    [ -n "$line" ] && [ "$(wc -l <<<"$line")" -eq 1 ] || { echo "FAIL: the README has no one line '$1 app.$2 ...'" >&2; exit 1; }
+    echo "$line"
+}
+readme_c=$(readme_line cc c)
+readme_cxx=$(readme_line 'c++' cpp)
+# SDL's private libraries, which only --static may add: the C library's own
+# parts (m, dl, pthread) aside.
+sdl_private=$(comm -13 <(pkg-config --libs sdl | tr ' ' '\n' | sort -u) \
+    <(pkg-config --static --libs sdl | tr ' ' '\n' | sort -u) | sed -n 's/^-l//p' | grep -vx 'm\|dl\|pthread' || true)
+
+# consumers PREFIX: the outside programs, C++ and C, through pkg-config
+# (the README's lines as written, and the C program as strict C99) and
+# find_package. The C program builds with the C compiler alone.
 consumers() {
-    local prefix=$1 static=${2:-} pc_dir
+    local prefix=$1 pc_dir needed lib
     pc_dir=$(dirname "$(find "$prefix" -name mxfont.pc)")
     local pc=(env PKG_CONFIG_PATH="$pc_dir${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}" pkg-config)
     local run=(env LD_LIBRARY_PATH="$prefix/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}")
+    mkdir -p "$prefix/readme"
+    cp "$here/c_consumer/main.c" "$prefix/readme/app.c"
+    cp "$here/consumer/main.cpp" "$prefix/readme/app.cpp"
+    (cd "$prefix/readme" && export PKG_CONFIG_PATH="$pc_dir${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}" &&
+        eval "$readme_c -o c-app" && eval "$readme_cxx -o cxx-app") ||
+        { echo "FAIL: the README's lines do not build: $readme_c; $readme_cxx"; exit 1; }
+    "${run[@]}" "$prefix/readme/c-app" "$font" || { echo "FAIL: the C program built by the README's line"; exit 1; }
+    "${run[@]}" "$prefix/readme/cxx-app" >/dev/null || { echo "FAIL: the C++ program built by the README's line"; exit 1; }
+    needed=$(readelf -d "$prefix/readme/c-app")
+    for lib in $sdl_private; do
+        if grep "(NEEDED).*\[lib$lib\." <<<"$needed"; then
+            echo "FAIL: the C program built by the README's line depends on SDL's private lib$lib"
+            exit 1
+        fi
+    done
     # shellcheck disable=SC2046
     c++ -std=c++17 -o "$prefix/by-pkg-config" "$here/consumer/main.cpp" $("${pc[@]}" --cflags --libs mxfont)
     "${run[@]}" "$prefix/by-pkg-config" >/dev/null || { echo "FAIL: the C++ program built through pkg-config"; exit 1; }
@@ -33,7 +64,7 @@ consumers() {
     "$prefix/consumer/consumer" >/dev/null || { echo "FAIL: the C++ program built through find_package"; exit 1; }
     # shellcheck disable=SC2046
     cc -std=c99 -Wall -Wextra -Wpedantic -Werror -o "$prefix/c-by-pkg-config" "$here/c_consumer/main.c" \
-        $("${pc[@]}" $static --cflags --libs mxfont)
+        $("${pc[@]}" --cflags --libs mxfont)
     "${run[@]}" "$prefix/c-by-pkg-config" "$font" || { echo "FAIL: the C program built through pkg-config"; exit 1; }
     cmake -S "$here/c_consumer" -B "$prefix/c_consumer" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
     cmake --build "$prefix/c_consumer" >/dev/null
@@ -56,7 +87,7 @@ for header in font/font.h draw/draw.h; do
             { echo "FAIL: $header does not compile alone as $std"; exit 1; }
     done
 done
-consumers "$static" --static
+consumers "$static"
 "$static/bin/mxfont" info "$font" >/dev/null || { echo "FAIL: the installed mxfont does not run"; exit 1; }
 man_page=$(find "$static" -name mxfont.1)
 [ -n "$man_page" ] || { echo "FAIL: no mxfont.1 installed"; exit 1; }

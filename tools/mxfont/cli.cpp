@@ -28,21 +28,41 @@ const std::vector<CommandUsage>& command_usages() {
          "  --glyph C   print one glyph as text art: C is a character, or a code from 0x00 to 0x7F\n"},
         {"render FONT.mxf OUT.png --text TEXT [--glyph-size WxH] [--bpp 8|16|24|32] [--color RRGGBB]",
          "Draws TEXT (newlines start new lines) with SDL_PrintText, or with SDL_PrintTextSized at\n"
-         "--glyph-size, on a black surface just big enough for it, and writes it as a PNG.",
-         ""},
+         "--glyph-size, on a black surface just big enough for it, and writes it as a PNG\n"
+         "(OUT.png - writes it to standard output).",
+         "  --glyph-size WxH  scale each glyph to W x H pixels (default: the font's own cell size)\n"
+         "  --bpp N           the surface's bits per pixel, 8, 16, 24 or 32 (default 32)\n"
+         "  --color RRGGBB    the text's colour, six hex digits (default FFFFFF, white)\n"},
         {"sheet FONT.mxf OUT.png [--bpp 8|16|24|32] [--color RRGGBB]",
-         "Draws all 128 glyphs in a 16 x 8 grid, each labelled with its code in hex; import reads it back.", ""},
-        {"import SHEET.png OUT.mxf --cell WxH [--grid COLSxROWS] [--first CODE]",
+         "Draws all 128 glyphs in a 16 x 8 grid, each labelled with its code in hex; import reads it back\n"
+         "(OUT.png - writes it to standard output).",
+         "  --bpp N           the surface's bits per pixel, 8, 16, 24 or 32 (default 32)\n"
+         "  --color RRGGBB    the glyphs' colour, six hex digits (default FFFFFF, white)\n"},
+        {"import SHEET.png OUT.mxf --cell WxH [--grid COLSxROWS] [--first CODE] [--advance N | --monospaced | "
+         "--gap N] [--space N]",
          "Reads a font drawn as a picture: a grid of cells, lit where a pixel differs from the\n"
-         "background (the picture's commonest colour), or a sheet written by mxfont sheet.",
+         "background (the picture's commonest colour), or a sheet written by mxfont sheet. With a\n"
+         "spacing option the font carries metrics, for laying text out by them.",
          "  --cell WxH         the size of a cell\n"
          "  --grid COLSxROWS   cells across and down (default 16x8 from code 0, or 16x6 from code 32\n"
          "                     when the picture is 6 cells high)\n"
-         "  --first CODE       the code of the top-left cell, 0x00 to 0x7F or one character\n"},
-        {"export FONT.mxf OUT.cpp --name NAME",
-         "Writes a C++ source defining the font's cells and `void NAME(SDL_Font* font)`, which fills a\n"
-         "font with them (a bit per cell where every drawn cell holds one value).",
-         "  --name NAME   the function's name, a C++ identifier\n"},
+         "  --first CODE       the code of the top-left cell, 0x00 to 0x7F or one character\n"
+         "  --advance N        every glyph moves the pen by N pixels, its cell's column 0 at the pen\n"
+         "                     (a monospaced font)\n"
+         "  --monospaced       the same, with N the cell width\n"
+         "  --gap N            each glyph starts its ink at the pen and moves it by its ink's width\n"
+         "                     and N (default 1 where only --space is given)\n"
+         "  --space N          a glyph without ink (the space) moves the pen by N (default: the\n"
+         "                     fixed advance, else a third of the cell width)\n"
+         "Cells are taken as drawn, and SDL_PrintText moves the pen to a glyph's last ink column,\n"
+         "where the next glyph's column 0 lands: a glyph with ink in column 0 touches the one before.\n"
+         "So import warns of such glyphs; leave column 0 of each cell blank, as mxfont convert does.\n"},
+        {"export FONT.mxf OUT.cpp|OUT.c --name NAME",
+         "Writes a source defining the font's cells (a bit per cell where every drawn cell holds one\n"
+         "value), its metrics if it has them, and `void NAME(SDL_Font* font)`, which fills a font with\n"
+         "them: C++ for OUT.cpp; C99 for OUT.c, with OUT.h beside it declaring NAME (C linkage, for\n"
+         "C and C++ programs alike).",
+         "  --name NAME   the function's name, a C or C++ identifier\n"},
     };
     return usages;
 }
@@ -73,14 +93,20 @@ int usage_error(const std::string& message) {
     return kUsage;
 }
 
-int input_and_output(const Args& args, const std::string& wrong_count) {
-    if (args.positional.size() != 2) return usage_error(wrong_count);
-    const std::string &input = args.positional[0], &output = args.positional[1];
+bool same_regular_file(const std::string& a, const std::string& b) {
     struct stat in, out;
     // Devices and pipes (/dev/stdin and /dev/stdout may be one terminal)
     // are streams, not files to destroy.
-    if (stat(input.c_str(), &in) == 0 && stat(output.c_str(), &out) == 0 && in.st_dev == out.st_dev &&
-        in.st_ino == out.st_ino && S_ISREG(in.st_mode))
+    return stat(a.c_str(), &in) == 0 && stat(b.c_str(), &out) == 0 && in.st_dev == out.st_dev &&
+           in.st_ino == out.st_ino && S_ISREG(in.st_mode);
+}
+
+int input_and_output(Args& args, const std::string& wrong_count) {
+    if (args.positional.size() != 2) return usage_error(wrong_count);
+    // "-" is standard output, as for most commands that write files.
+    if (args.positional[1] == "-") args.positional[1] = "/dev/stdout";
+    const std::string &input = args.positional[0], &output = args.positional[1];
+    if (same_regular_file(input, output))
         return usage_error("the output '" + output + "' is the input '" + input + "'; choose another output file");
     return 0;
 }
@@ -193,7 +219,14 @@ bool parse_glyph(const std::string& text, int& code) {
 }
 
 bool FontHolder::read(const std::string& path, std::string& error) {
-    if (SDL_read_font(&font, path.c_str())) return true;
+    SDL_ClearError();
+    refused.clear();
+    if (SDL_read_font(&font, path.c_str())) {
+        // The reader speaks on success only of a refused metrics block.
+        refused = SDL_GetError();
+        if (!refused.empty()) std::fprintf(stderr, "mxfont: %s; the font is read without metrics\n", refused.c_str());
+        return true;
+    }
     error = SDL_GetError();
     return false;
 }

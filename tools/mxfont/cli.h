@@ -56,8 +56,11 @@ Args parse_args(int argc, char** argv, const std::vector<std::string>& with_valu
 // For a command of INPUT OUTPUT: 0 when the positional words are two paths
 // that do not name one file; else a usage error (its message written, its
 // status returned): `wrong_count` when they are not two, or that OUTPUT is
-// INPUT, through any path or link (saving would destroy the input).
-int input_and_output(const Args& args, const std::string& wrong_count);
+// INPUT, through any path or link (saving would destroy the input). An
+// OUTPUT of "-" is replaced by /dev/stdout.
+int input_and_output(Args& args, const std::string& wrong_count);
+// Whether both paths name one regular file, through any path or link.
+bool same_regular_file(const std::string& a, const std::string& b);
 
 // A whole number in [lo, hi], in decimal digits only (a leading '-' where
 // lo is negative): no spaces, signs or other bases.
@@ -76,8 +79,11 @@ struct FontHolder {
     ~FontHolder() { SDL_free_font(&font); }
     FontHolder(const FontHolder&) = delete;
     FontHolder& operator=(const FontHolder&) = delete;
-    // Reads the file; false with SDL's message on failure.
+    // Reads the file; false with SDL's message on failure. A file whose
+    // metrics block is refused still reads: `refused` then holds why, and
+    // one line on stderr says it.
     bool read(const std::string& path, std::string& error);
+    std::string refused;
 };
 
 }  // namespace mxfont

@@ -1,6 +1,7 @@
 #include "convert.h"
 
 #include <algorithm>
+#include <new>
 
 #include "font_ink.h"
 
@@ -95,6 +96,8 @@ bool convert_font(const char* path, const ConvertOptions& options, SDL_Font* fon
         return false;
     }
     fill_font(set, layout, font);
+    const SDL_FontMetrics metrics = face_metrics(set, layout);
+    if (!SDL_set_font_metrics(font, &metrics)) throw std::bad_alloc();
     if (!any_ink(*font)) {
         SDL_free_font(font);
         error = "no glyph of codes 33 to 126 has ink at " + std::to_string(set.size_px) + " px in a cell of " +

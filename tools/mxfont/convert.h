@@ -25,7 +25,8 @@ struct ConvertReport {
     bool unhinted = false;     // rendered without hinting, which failed
 };
 
-// Renders codes 32..126 of the font file into `font` (blank 0, drawn 1).
+// Renders codes 32..126 of the font file into `font` (blank 0, drawn 1),
+// which then carries the face's metrics (face_metrics).
 // With a cell and no size, the size is the largest from 1 to 250 px (for a
 // bitmap font, the largest strike) at which every glyph fits the cell
 // whole; clipping applies only to an explicit size. Codes the font has no

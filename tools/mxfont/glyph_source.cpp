@@ -208,6 +208,8 @@ bool FontSource::load(int size_px, GlyphSet& out, std::string& error,
     FT_Face face = h_->face;
     out = GlyphSet{};
     out.name = info().name;
+    if (face->family_name != nullptr)
+        out.face_name = std::string(face->family_name) + (face->style_name ? std::string(" ") + face->style_name : "");
     if (scalable()) {
         if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size_px)) != 0) {
             error = "cannot set the pixel size " + std::to_string(size_px);
@@ -226,6 +228,14 @@ bool FontSource::load(int size_px, GlyphSet& out, std::string& error,
         }
         out.size_px = ppem(best);
     }
+    // FreeType keeps these in 26.6 fixed point, already whole for scaled
+    // faces; the ascent is rounded up and the descent down, so that the
+    // line holds them, as FreeType itself rounds them.
+    const FT_Size_Metrics& m = face->size->metrics;
+    out.ascent = static_cast<int>((m.ascender + 63) >> 6);
+    out.descent = static_cast<int>(m.descender >> 6);
+    out.line_skip = static_cast<int>((m.height + 32) >> 6);
+    out.fixed_width = FT_IS_FIXED_WIDTH(face);
     for (int code = kFirstCode; code <= kLastCode; ++code) {
         MonoGlyph g;
         g.code = code;
@@ -251,6 +261,7 @@ bool FontSource::load(int size_px, GlyphSet& out, std::string& error,
             continue;
         }
         g.top = face->glyph->bitmap_top;
+        g.left = face->glyph->bitmap_left;
         g.advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
         if (!copy_bitmap(face->glyph->bitmap, g)) {
             error = "FreeType gave an unexpected bitmap for code " + std::to_string(code);

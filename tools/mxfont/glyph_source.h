@@ -14,6 +14,7 @@ namespace mxfont {
 struct MonoGlyph {
     int code = 0;
     int top = 0;      // rows from the baseline up to the bitmap's top edge
+    int left = 0;     // columns from the pen to the bitmap's left edge
     int width = 0;    // bitmap columns
     int rows = 0;     // bitmap rows
     int advance = 0;  // pen advance in whole pixels
@@ -29,10 +30,16 @@ constexpr int kFirstCode = 32, kLastCode = 126;
 
 struct GlyphSet {
     std::string name;  // family and style
+    std::string face_name;  // the same, empty where the face names no family
     int size_px = 0;   // the pixel size rendered, or the strike's (ppem)
     std::vector<MonoGlyph> glyphs;  // codes kFirstCode..kLastCode in order
     std::vector<int> missing;       // codes the font has no glyph for: left blank
     bool unhinted = false;          // rendered without hinting, which failed
+    // The face's spacing at this size, in whole pixels.
+    int ascent = 0;                 // baseline to the top of a line
+    int descent = 0;                // baseline to the bottom of a line, 0 or negative
+    int line_skip = 0;              // from one baseline to the next
+    bool fixed_width = false;       // the face says all its glyphs have one advance
 };
 
 // What a face of a font file is, for listing.

@@ -1,4 +1,5 @@
 // mxfont import SHEET.png OUT.mxf --cell WxH [--grid COLSxROWS] [--first CODE]
+//   [--advance N | --monospaced | --gap N] [--space N]
 //
 // A font drawn in an image editor: a grid of cells, packed edge to edge
 // from the picture's top-left corner, a cell lit where its pixel differs
@@ -14,6 +15,7 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "font_ink.h"
 #include "font/save_file.h"
 #include "import_picture.h"
 #include "png_file.h"
@@ -112,8 +114,39 @@ int import_picture(const char* path, const ImportOptions& options, SDL_Font* fon
     return 0;
 }
 
+SDL_FontMetrics sheet_metrics(const SDL_Font& font, const SpacingOptions& spacing) {
+    SDL_FontMetrics m;
+    SDL_get_font_metrics(&font, &m);  // the font has none yet: worked out from its cells
+    const bool fixed = spacing.advance >= 0;
+    const int gap = spacing.gap >= 0 ? spacing.gap : 1;
+    const int space = spacing.space >= 0 ? spacing.space : fixed ? spacing.advance : (font.width + 2) / 3;
+    for (int code = 0; code < 128; ++code) {
+        const InkBox ink = ink_box(font, code);
+        SDL_GlyphMetrics& g = m.glyphs[code];
+        if (ink.w == 0) {
+            g.left = 0;
+            g.advance = code >= 32 && code < 127 ? space : 0;
+        } else if (fixed) {
+            g.left = 0;
+            g.advance = spacing.advance;
+        } else {
+            g.left = -ink.x;
+            g.advance = ink.w + gap;
+        }
+    }
+    m.monospaced = fixed;
+    return m;
+}
+
+std::vector<int> ink_in_first_column(const SDL_Font& font) {
+    std::vector<int> codes;
+    for (int code = 0; code < 128; ++code)
+        if (font.width > 0 && ink_box(font, code).w > 0 && ink_box(font, code).x == 0) codes.push_back(code);
+    return codes;
+}
+
 int import_command(int argc, char** argv) {
-    Args args = parse_args(argc, argv, {"--cell", "--grid", "--first"}, {});
+    Args args = parse_args(argc, argv, {"--cell", "--grid", "--first", "--advance", "--gap", "--space"}, {"--monospaced"});
     if (args.help) return std::fputs(usage_of("import").c_str(), stdout), 0;
     if (!args.error.empty()) return usage_error(args.error);
     if (const int status = input_and_output(args, "import takes a picture and an output file (see --help)"))
@@ -132,13 +165,48 @@ int import_command(int argc, char** argv) {
     if (first_code && !parse_glyph(*first_code, options.first))
         return usage_error("--first takes one character or a code from 0x00 to 0x7F, not '" + *first_code + "'");
 
+    SpacingOptions spacing;
+    const std::string* advance = args.get("--advance");
+    const bool monospaced = args.get("--monospaced") != nullptr;
+    const std::string* gap = args.get("--gap");
+    if ((advance != nullptr) + monospaced + (gap != nullptr) > 1)
+        return usage_error("--advance, --monospaced and --gap each set the advance: give one of them");
+    if (advance && !parse_int(*advance, 1, 1000, spacing.advance))
+        return usage_error("--advance takes a width in pixels from 1 to 1000, not '" + *advance + "'");
+    if (monospaced) spacing.advance = options.cell_w;
+    if (gap && !parse_int(*gap, 0, 1000, spacing.gap))
+        return usage_error("--gap takes a width in pixels from 0 to 1000, not '" + *gap + "'");
+    if (const std::string* v = args.get("--space"); v && !parse_int(*v, 0, 1000, spacing.space))
+        return usage_error("--space takes a width in pixels from 0 to 1000, not '" + *v + "'");
+
     FontHolder f;
     ImportReport report;
     std::string error;
     const int status = import_picture(args.positional[0].c_str(), options, &f.font, report, error);
     if (status == kUsage) return usage_error(error);
     if (status != 0) return fail(error);
+    if (spacing.any()) {
+        const SDL_FontMetrics metrics = sheet_metrics(f.font, spacing);
+        if (!SDL_set_font_metrics(&f.font, &metrics)) return fail("import: out of memory");
+    }
     if (!save_font(&f.font, args.positional[1].c_str())) return fail(SDL_GetError());
+    // Still a font, but one whose glyphs SDL_PrintText draws touching.
+    const std::vector<int> touching = ink_in_first_column(f.font);
+    if (!touching.empty()) {
+        std::string codes;
+        for (size_t i = 0; i < touching.size() && i < 8; ++i) {
+            const int c = touching[i];
+            codes += (i ? ", " : "") + (c > 32 && c < 127 ? "'" + std::string(1, static_cast<char>(c)) + "'"
+                                                          : "code " + std::to_string(c));
+        }
+        if (touching.size() > 8) codes += ", ...";
+        std::fprintf(stderr,
+                     "mxfont: warning: %zu glyph%s (%s) %s ink in column 0 of %s cell, so SDL_PrintText draws %s "
+                     "touching the glyph before (see mxfont help import)\n",
+                     touching.size(), touching.size() > 1 ? "s" : "", codes.c_str(),
+                     touching.size() > 1 ? "have" : "has", touching.size() > 1 ? "their" : "its",
+                     touching.size() > 1 ? "them" : "it");
+    }
     if (!is_stdout(args.positional[1]))
         std::printf("%s: %dx%d cells, %d glyphs with ink, from %s\n", args.positional[1].c_str(), options.cell_w,
                     options.cell_h, report.inked,

@@ -3,6 +3,7 @@
 #define MXFONT_TOOLS_IMPORT_PICTURE_H
 
 #include <string>
+#include <vector>
 
 #include "font/font.h"
 
@@ -21,6 +22,26 @@ struct ImportReport {
     int cols = 0, rows = 0, first = 0;
     int inked = 0;          // glyphs with ink
 };
+
+// The spacing given on the command line; none given: no metrics.
+struct SpacingOptions {
+    int advance = -1;  // --advance N, or the cell width for --monospaced
+    int gap = -1;      // --gap N
+    int space = -1;    // --space N
+    bool any() const { return advance >= 0 || gap >= 0 || space >= 0; }
+};
+
+// The metrics for an imported font: a fixed advance puts each glyph's cell
+// column 0 at the pen and makes the font monospaced; otherwise a glyph
+// with ink starts its ink at the pen and moves it by the ink's width and
+// the gap (default 1). A glyph without ink among codes 32 to 126 moves the
+// pen by the space's advance (default: the fixed advance, or a third of the
+// cell width rounded up); codes 0 to 31 and 127 without ink, by 0. Ascent,
+// descent, line skip and baseline are SDL_get_font_metrics's.
+SDL_FontMetrics sheet_metrics(const SDL_Font& font, const SpacingOptions& spacing);
+
+// The codes whose cells have ink in column 0.
+std::vector<int> ink_in_first_column(const SDL_Font& font);
 
 // Reads the PNG at `path` into `font` (blank 0, lit cells 1). Returns 0, or
 // kFailure or kUsage (cli.h) with a one-line message; a picture larger than

@@ -52,14 +52,32 @@ int info_command(int argc, char** argv) {
     }
     const long long cells = 128LL * font.width * font.height;
     std::printf("%s: %dx%d cells, blank %d\n", path.c_str(), font.width, font.height, font.blank);
-    std::printf("file: %lld bytes (header 16, %lld of %lld cells present)\n", static_cast<long long>(st.st_size),
-                std::min<long long>((st.st_size - 16) / 4, cells), cells);
-    std::printf("code  char  ink box (x y w h)\n");
+    const long long after = st.st_size - 16 - 4 * cells;
+    std::printf("file: %lld bytes (header 16, %lld of %lld cells present%s)\n", static_cast<long long>(st.st_size),
+                std::min<long long>((st.st_size - 16) / 4, cells), cells,
+                after > 0 ? (", " + std::to_string(after) + " bytes after the glyphs").c_str() : "");
+    const SDL_FontMetrics* m = font.metrics;
+    if (m != nullptr) {
+        const std::string name = m->name[0] != '\0' ? "\"" + std::string(m->name) + "\"" : "no name";
+        std::printf("metrics: %s, %s; ascent %d, descent %d, line skip %d, baseline above cell row %d\n",
+                    name.c_str(), m->monospaced ? "monospaced" : "proportional", m->ascent, m->descent, m->line_skip,
+                    m->baseline);
+    } else if (!f.refused.empty()) {
+        std::printf("metrics: none (%s)\n", f.refused.substr(f.refused.find("metrics block")).c_str());
+    } else {
+        std::printf("metrics: none in the file\n");
+    }
+    // With metrics, each glyph's advance and the pen-relative column of its
+    // cell column 0, and the glyphs without ink that move the pen.
+    std::printf(m != nullptr ? "code  char  ink box (x y w h)  advance  left\n" : "code  char  ink box (x y w h)\n");
     for (int c = 0; c < 128; ++c) {
         const InkBox box = ink_box(font, c);
-        if (box.w == 0) continue;
+        if (box.w == 0 && (m == nullptr || m->glyphs[c].advance == 0)) continue;
         const char shown = c >= 33 && c <= 126 ? static_cast<char>(c) : ' ';
-        std::printf("%4d  %c     %d %d %d %d\n", c, shown, box.x, box.y, box.w, box.h);
+        char ink[48] = "-";
+        if (box.w > 0) std::snprintf(ink, sizeof ink, "%d %d %d %d", box.x, box.y, box.w, box.h);
+        if (m == nullptr) std::printf("%4d  %c     %s\n", c, shown, ink);
+        else std::printf("%4d  %c     %-17s  %7d  %4d\n", c, shown, ink, m->glyphs[c].advance, m->glyphs[c].left);
     }
     return 0;
 }

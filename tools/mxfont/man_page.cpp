@@ -28,12 +28,18 @@ std::string trim(const std::string& s) {
 }
 
 // An option line of the usage table: "  --name ARG   what it does", then
-// lines indented further that go on with the description.
+// lines indented further that go on with the description. Lines that are
+// not indented, after the options, are a paragraph of their own.
 void options_of(const char* details, std::ostream& out) {
     std::istringstream lines(details);
-    bool any = false;
+    bool any = false, paragraph = false;
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("  -", 0) == 0) {
+        if (!line.empty() && line[0] != ' ') {
+            if (any) out << ".RE\n";
+            if (!paragraph) out << ".IP\n";
+            any = false, paragraph = true;
+            out << roff(line) << "\n";
+        } else if (line.rfind("  -", 0) == 0) {
             const size_t gap = line.find("  ", 2);
             if (!any) out << ".RS\n";
             any = true;

@@ -1,6 +1,9 @@
 #include "placement.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include "font/font_block.h"
 
 namespace mxfont {
 
@@ -63,6 +66,48 @@ void fill_font(const GlyphSet& set, const CellLayout& layout, SDL_Font* font) {
                     font->glyphs[g.code][cx][cy] = 1;
             }
     }
+}
+
+std::string storable_name(const std::string& name) {
+    std::string text = name;
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    bool utf8 = valid_name(text.substr(0, std::min<size_t>(text.size(), 63)));
+    if (text.size() > 63) {
+        // Valid whole: cut before the character that 63 bytes would split.
+        size_t cut = 63;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text.resize(cut);
+        utf8 = valid_name(text);
+    }
+    if (utf8) return text;
+    for (char& c : text)
+        if (c < 0x20 || c > 0x7E) c = '?';
+    return text;
+}
+
+SDL_FontMetrics face_metrics(const GlyphSet& set, const CellLayout& layout) {
+    SDL_FontMetrics m;
+    std::memset(&m, 0, sizeof m);
+    const auto held = [](int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); };
+    bool one_advance = true;
+    int first_advance = -1;
+    for (size_t i = 0; i < set.glyphs.size(); ++i) {
+        const MonoGlyph& g = set.glyphs[i];
+        if (std::find(set.missing.begin(), set.missing.end(), g.code) != set.missing.end()) continue;
+        SDL_GlyphMetrics& out = m.glyphs[g.code];
+        out.advance = held(g.advance, 0, kMetricLimit);
+        out.left = g.ink_w == 0 ? 0 : held(g.left + g.ink_x - layout.ink_column[i], -kMetricLimit, kMetricLimit);
+        if (first_advance < 0) first_advance = out.advance;
+        one_advance = one_advance && out.advance == first_advance;
+    }
+    m.ascent = held(set.ascent, 0, kMetricLimit);
+    m.descent = held(set.descent, -kMetricLimit, 0);
+    m.line_skip = held(set.line_skip, 0, kMetricLimit);
+    m.baseline = held(layout.above, 0, layout.cell_h);
+    m.monospaced = set.fixed_width || one_advance;
+    const std::string name = storable_name(set.face_name);
+    std::memcpy(m.name, name.data(), name.size());
+    return m;
 }
 
 }  // namespace mxfont

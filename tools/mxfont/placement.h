@@ -42,6 +42,21 @@ bool place_glyphs(const GlyphSet& set, const PlaceOptions& options, CellLayout& 
 // Makes the font: cells 0 blank, 1 drawn; codes 0..31 and 127 blank.
 void fill_font(const GlyphSet& set, const CellLayout& layout, SDL_Font* font);
 
+// The face's spacing for the font that fill_font makes of the same glyphs:
+// each glyph's advance, and its `left`: where the face puts its ink from
+// the pen, less the cell column the ink was placed at, so that a layout by
+// the metrics puts the ink where the face does, whatever column the cells
+// hold it in. Then the face's ascent, descent and line skip, the baseline
+// row (`above`), monospaced when the face says so or all its glyphs have
+// one advance, and its name. Codes without a glyph (0..31, 127, missing
+// ones) advance by 0. Values past the font file's bounds are held to them.
+SDL_FontMetrics face_metrics(const GlyphSet& set, const CellLayout& layout);
+
+// The name as a font file may hold it: cut to 63 bytes at a character's
+// start; a name that is not UTF-8 without control characters keeps its
+// printable ASCII bytes, the others becoming '?'.
+std::string storable_name(const std::string& name);
+
 }  // namespace mxfont
 
 #endif
