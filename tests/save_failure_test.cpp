@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "font/font.h"
+#include "font/font_block.h"
 #include "tests/failing_calls.h"
 #include "tests/font_check.h"
 #include "tests/open_descriptors.h"
@@ -240,4 +241,66 @@ TEST(SaveFailures, ReadsThatFailOrAreInterrupted) {
         }
         SDL_free_font(&font);
     }
+}
+
+// A file whose block after the glyphs holds a large section this reader
+// does not know, skipped in pieces of up to 64 KiB: with glyphs of more
+// than 16 KiB before it, the pieces' reads go to the file directly, past
+// the reader's buffer. An interrupted read there is carried on, and one
+// that fails fails the read.
+TEST(SaveFailures, LargeReadsAfterTheGlyphs) {
+    SDL_Font f;
+    SDL_zero(&f);
+    SDL_init_font(&f, 6, 7, 0);  // 21,504 bytes of cells
+    for (int c = 0; c < 128; ++c)
+        for (int x = 0; x < 6; ++x)
+            for (int y = 0; y < 7; ++y) f.glyphs[c][x][y] = c * 100 + x * 10 + y;
+    TempDir dir;
+    const std::string path = dir.file("font.mxf");
+    std::vector<unsigned char> bytes = saved_bytes(&f);
+    ASSERT_EQ(bytes.size(), 16u + 128 * 6 * 7 * 4);
+    std::vector<unsigned char> section = {'B', 'I', 'G', 'S'};
+    put_le32(section, 100 * 1024);
+    section.resize(section.size() + 100 * 1024, 7);
+    put_le32(section, static_cast<int32_t>(mxfont::crc32(0, section.data(), section.size())));
+    std::vector<unsigned char> block = {'M', 'X', 'F', 'B'};
+    put_le32(block, 1);
+    put_le32(block, static_cast<int32_t>(section.size()));
+    put_le32(block, static_cast<int32_t>(mxfont::crc32(0, block.data(), 12)));
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    bytes.insert(bytes.end(), section.begin(), section.end());
+    write_bytes(path, bytes);
+    struct Case {
+        const char* name;
+        int skip, times, error;
+        bool read;
+    };
+    // The first read fills the buffer; the second goes straight to the file.
+    for (const Case& c : {Case{"nothing fails", 0, 0, 0, true}, Case{"the direct read interrupted", 1, 3, EINTR, true},
+                          Case{"the direct read fails", 1, 1, EIO, false}}) {
+        SCOPED_TRACE(c.name);
+        SDL_Font font;
+        SDL_zero(&font);
+        FailingCalls calls;
+        calls[Call::read] = CallFailure{c.skip, c.times, c.error, 0};
+        const int descriptors = open_descriptors();
+        SDL_ClearError();
+        bool read;
+        {
+            ArmedCalls armed(calls);
+            read = SDL_read_font(&font, path.c_str());
+        }
+        EXPECT_EQ(read, c.read) << SDL_GetError();
+        EXPECT_EQ(calls[Call::read].fired, c.times);
+        EXPECT_EQ(open_descriptors(), descriptors);
+        if (c.read) {
+            ASSERT_EQ(font.width, 6);
+            ASSERT_EQ(font.height, 7);
+            EXPECT_EQ(font.glyphs[127][5][6], f.glyphs[127][5][6]);
+        } else {
+            EXPECT_EQ(SDL_GetError(), "'" + path + "': cannot read: " + std::strerror(EIO));
+        }
+        SDL_free_font(&font);
+    }
+    SDL_free_font(&f);
 }
