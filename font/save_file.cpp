@@ -217,12 +217,14 @@ bool SaveFile::commit() {
     }
     if (!through_ && replaces_ && fchmod(fd_, mode_) != 0) fail(errno);
     if (!through_ && fsync(fd_) != 0) fail(errno);
+    bool linked_at_target = false;
 #ifdef O_TMPFILE
     if (error_.empty() && unnamed_) {
         // Named now: at the target itself when it is new, else beside it.
         const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
         bool linked = false;
-        if (!replaces_) linked = linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        if (!replaces_) linked = linked_at_target =
+            linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0;
         for (int tries = 0; !linked && tries < 100; ++tries) {
             temp_ = temporary_name(folder_of(target_));
             if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp_.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
@@ -239,7 +241,12 @@ bool SaveFile::commit() {
     // counts) to the rename.
     const int lock = temp_.empty() ? -1 : fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (!temp_.empty() && lock < 0 && error_.empty()) fail(errno);
-    if (close(fd_) != 0 && error_.empty()) fail(errno);
+    if (close(fd_) != 0 && error_.empty()) {
+        fail(errno);
+        // A new file already named at the target goes again: a failed save
+        // leaves things as they were.
+        if (linked_at_target) unlink(target_.c_str());
+    }
     fd_ = -1;
     if (error_.empty() && !temp_.empty()) {
         if (std::rename(temp_.c_str(), target_.c_str()) == 0) temp_.clear();

@@ -20,6 +20,7 @@ namespace {
 struct CountingStream {
     std::vector<unsigned char> bytes;
     size_t at = 0, write_limit = SIZE_MAX, fail_reads_at = SIZE_MAX;
+    size_t ends_once_at = SIZE_MAX;  // a read from here gives 0 once, then the rest
     int extra_count = 0;  // added to every read's count
     int close_result = 0;
     int closes = 0;
@@ -32,8 +33,12 @@ SDL_RWops* open_stream(CountingStream* s) {
     rw->read = [](SDL_RWops* ctx, void* ptr, int size, int n) {
         auto* s = static_cast<CountingStream*>(ctx->hidden.unknown.data1);
         if (s->at >= s->fail_reads_at) return -1;
+        if (s->at >= s->ends_once_at) {
+            s->ends_once_at = SIZE_MAX;
+            return 0;
+        }
         const size_t want = static_cast<size_t>(size) * static_cast<size_t>(n);
-        const size_t got = std::min({want, s->bytes.size() - s->at, s->fail_reads_at - s->at});
+        const size_t got = std::min({want, s->bytes.size() - s->at, s->fail_reads_at - s->at, s->ends_once_at - s->at});
         if (got > 0) std::memcpy(ptr, s->bytes.data() + s->at, got);
         s->at += got;
         return static_cast<int>(got / static_cast<size_t>(size)) + s->extra_count;
@@ -132,15 +137,26 @@ TEST(FontStream, FailuresSayWhyAndStillCloseWhenAsked) {
     EXPECT_STREQ(SDL_GetError(), "not an mxfont font file");
     EXPECT_EQ(junk.closes, 1);
 
-    // A stream that takes only part of the font.
+    // A stream that takes only part of the font: cut in the header, after
+    // it, between glyphs, before the last glyph, inside the last one by a
+    // byte; and one that has room for exactly the font.
     SDL_init_font(&font, 4, 4, 1);
-    for (size_t limit : {size_t{0}, size_t{10}, size_t{16 + 64 * 5}}) {
+    const size_t font_bytes = 16 + 128 * 4 * 4 * 4;
+    for (size_t limit : {size_t{0}, size_t{10}, size_t{15}, size_t{16}, size_t{16 + 64 * 5}, font_bytes - 64,
+                         font_bytes - 1}) {
         CountingStream full;
         full.write_limit = limit;
+        SDL_ClearError();
         EXPECT_FALSE(SDL_write_font_RW(&font, open_stream(&full), 1)) << limit;
         EXPECT_EQ(full.closes, 1);
-        EXPECT_STREQ(SDL_GetError(), "cannot write the font to the stream");
+        EXPECT_STREQ(SDL_GetError(), "cannot write the font to the stream") << limit;
     }
+    CountingStream room;
+    room.write_limit = font_bytes;
+    SDL_ClearError();
+    EXPECT_TRUE(SDL_write_font_RW(&font, open_stream(&room), 1));
+    EXPECT_STREQ(SDL_GetError(), "");
+    EXPECT_EQ(room.bytes.size(), font_bytes);
     EXPECT_FALSE(SDL_write_font_RW(&font, nullptr, 1));
     EXPECT_STREQ(SDL_GetError(), "SDL_write_font_RW: no stream");
     CountingStream unused;
@@ -423,4 +439,29 @@ TEST(FontStream, WriteErrorsOfSdlsOwnStreamsAreFailures) {
         EXPECT_EQ(SDL_RWclose(rw), -1);
     }
     SDL_free_font(&font), SDL_free_font(&large);
+}
+
+// A stream's end is the end of the font, even where the stream would give
+// more bytes when asked again (a terminal, a growing file): the cells from
+// there on are blank, as in a file cut at that point.
+TEST(FontStream, AnEndIsTheEndOfTheFont) {
+    TempDir dir;
+    SDL_Font font, from_file, from_stream;
+    SDL_zero(&font), SDL_zero(&from_file), SDL_zero(&from_stream);
+    fill_pattern(&font);
+    CountingStream out;
+    ASSERT_TRUE(SDL_write_font_RW(&font, open_stream(&out), 1));
+    const std::string path = dir.file("cut.mxf");
+    // Inside the header, at a column's end, inside a column and inside a cell.
+    for (size_t at : {size_t{8}, size_t{16 + 4 * 5}, size_t{16 + 4 * 7}, size_t{16 + 4 * 7 + 2}}) {
+        SCOPED_TRACE(::testing::Message() << "ends at byte " << at);
+        write_bytes(path, std::vector<unsigned char>(out.bytes.begin(), out.bytes.begin() + static_cast<std::ptrdiff_t>(at)));
+        const bool file_result = SDL_read_font(&from_file, path.c_str());
+        CountingStream in;
+        in.bytes = out.bytes;
+        in.ends_once_at = at;
+        EXPECT_EQ(SDL_read_font_RW(&from_stream, open_stream(&in), 1), file_result);
+        EXPECT_TRUE(same_font(from_file, from_stream));
+    }
+    SDL_free_font(&font), SDL_free_font(&from_file), SDL_free_font(&from_stream);
 }

@@ -202,3 +202,28 @@ TEST(PreparedFont, PrintsOnMoreLayoutsThanItKeeps) {
         SDL_free_font(&font), SDL_free_font(&plain);
     }
 }
+
+// Surfaces of every pixel size that share one pitch (80 bytes: 80 pixels of
+// 1 byte, 40 of 2, 26 of 3 rounded up, 20 of 4): offsets made for one are
+// never used for another, in either order, the second time round too.
+TEST(PreparedFont, LayoutsOfOnePitchAndAnotherPixelSizeAreKeptApart) {
+    SDL_Font font, plain;
+    SDL_zero(&font), SDL_zero(&plain);
+    init_patterned({&plain}, 5, 6, 1, 2, 3);
+    const struct { int bits, w; } layouts[] = {{8, 80}, {16, 40}, {24, 26}, {32, 20}};
+    for (bool reversed : {false, true}) {
+        init_patterned({&font}, 5, 6, 1, 2, 3);  // prepared afresh: no layouts kept yet
+        SDL_prepare_font(&font);
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < 4; ++i) {
+                const auto& l = layouts[reversed ? 3 - i : i];
+                SurfacePtr want = make_surface(l.bits, l.w, 16), got = make_surface(l.bits, l.w, 16);
+                ASSERT_EQ(got->pitch, 80);
+                SDL_PrintText(want.get(), &plain, 1, 1, 0x123456, "%s", "a0\n1b");
+                SDL_PrintText(got.get(), &font, 1, 1, 0x123456, "%s", "a0\n1b");
+                EXPECT_EQ(pixels_of(got.get()), pixels_of(want.get()))
+                    << l.bits << " bits, round " << round << (reversed ? ", largest pixels first" : "");
+            }
+    }
+    SDL_free_font(&font), SDL_free_font(&plain);
+}

@@ -4,6 +4,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <fcntl.h>
 #include <png.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,11 +17,13 @@
 #include <sstream>
 
 #include "cli.h"
+#include "commands.h"
 #include "convert.h"
 #include "png_file.h"
 #include "draw/draw.h"
 #include "tests/reference_print.h"
 #include "tests/surface_check.h"
+#include "tests/open_descriptors.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -405,12 +408,58 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
         {"convert " + lib + " " + out + " --cell 0x9", 2, "--cell takes WxH, each from 1 to 250, not '0x9'"},
         {"convert " + lib + " " + out + " --cell ' 10x10'", 2, "--cell takes WxH, each from 1 to 250, not ' 10x10'"},
         {"convert " + lib + " " + out + " --size +12", 2, "--size takes a pixel size from 1 to 1000, not '+12'"},
+        // The first value past each end of each range.
+        {"convert " + lib + " " + out + " --size 0", 2, "--size takes a pixel size from 1 to 1000, not '0'"},
+        {"convert " + lib + " " + out + " --size 1001", 2, "--size takes a pixel size from 1 to 1000, not '1001'"},
+        {"convert " + lib + " " + out + " --cell 251x10", 2, "--cell takes WxH, each from 1 to 250, not '251x10'"},
+        {"convert " + lib + " " + out + " --cell 10x251", 2, "--cell takes WxH, each from 1 to 250, not '10x251'"},
+        {"convert " + lib + " " + out + " --baseline 250", 2, "--baseline takes a row from 0 to 249, not '250'"},
+        {"convert " + lib + " " + out + " --baseline -1", 2, "--baseline takes a row from 0 to 249, not '-1'"},
+        {"convert " + lib + " " + out + " --face 65536", 2, "--face takes a face number from 0, not '65536'"},
+        {"convert " + lib + " " + out + " --face -1", 2, "--face takes a face number from 0, not '-1'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --glyph-size 100001x5", 2,
+         "--glyph-size takes WxH, each from 1 to 100000, not '100001x5'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --glyph-size 5x0", 2,
+         "--glyph-size takes WxH, each from 1 to 100000, not '5x0'"},
+        {"import " + dir.file("grid.png") + " " + out + " --cell 251x6", 2,
+         "--cell takes WxH, each from 1 to 250, not '251x6'"},
+        {"import " + dir.file("grid.png") + " " + out + " --cell 7x6 --grid 129x1", 2,
+         "--grid takes COLSxROWS, each from 1 to 128, not '129x1'"},
+        {"import " + dir.file("grid.png") + " " + out + " --cell 7x6 --grid 1x0", 2,
+         "--grid takes COLSxROWS, each from 1 to 128, not '1x0'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --color FFFFFF0", 2,
+         "--color takes RRGGBB, six hex digits, not 'FFFFFF0'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --color FFFFF", 2,
+         "--color takes RRGGBB, six hex digits, not 'FFFFF'"},
         {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --color -FFFFF", 2,
          "--color takes RRGGBB, six hex digits, not '-FFFFF'"},
         {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --color 0x1234", 2,
          "--color takes RRGGBB, six hex digits, not '0x1234'"},
         {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --size 8x8", 2,
          "unknown option --size"},
+        // Pixel sizes: next to each one taken, and past both ends.
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --bpp 0", 2,
+         "--bpp takes 8, 16, 24 or 32, not '0'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --bpp 7", 2,
+         "--bpp takes 8, 16, 24 or 32, not '7'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --bpp 9", 2,
+         "--bpp takes 8, 16, 24 or 32, not '9'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --bpp 12", 2,
+         "--bpp takes 8, 16, 24 or 32, not '12'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --bpp 31", 2,
+         "--bpp takes 8, 16, 24 or 32, not '31'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --bpp 33", 2,
+         "--bpp takes 8, 16, 24 or 32, not '33'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --bpp 40", 2,
+         "--bpp takes 8, 16, 24 or 32, not '40'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --bpp -8", 2,
+         "--bpp takes 8, 16, 24 or 32, not '-8'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --bpp 8x", 2,
+         "--bpp takes 8, 16, 24 or 32, not '8x'"},
+        {"sheet " + dir.file("x.mxf") + " " + dir.file("out.png") + " --bpp 64", 2,
+         "--bpp takes 8, 16, 24 or 32, not '64'"},
+        {"sheet " + dir.file("x.mxf") + " " + dir.file("out.png") + " --bpp 15", 2,
+         "--bpp takes 8, 16, 24 or 32, not '15'"},
         {"info " + dir.file("x.mxf") + " --glyph 07", 2,
          "--glyph takes one character or a code from 0x00 to 0x7F, not '07'"},
         {"info " + dir.file("x.mxf") + " --glyph 0x80", 2,
@@ -474,8 +523,11 @@ TEST(Tool, RenderAndSheetWritePngsOfTheDrawnPixels) {
     struct Case {
         std::string options;
         int scale;
+        Uint32 ink;
     };
-    for (const Case& c : {Case{"--bpp 32", 1}, Case{"--bpp 8 --color FF0000", 1}, Case{"--bpp 16 --glyph-size=14x12", 2}}) {
+    for (const Case& c : {Case{"--bpp 32", 1, 0xFFFFFF}, Case{"--bpp 8 --color FF0000", 1, 0xFF0000},
+                          Case{"--bpp 16 --glyph-size=14x12", 2, 0xFFFFFF}, Case{"--bpp 24 --color 20C0F0", 1, 0x20C0F0},
+                          Case{"", 1, 0xFFFFFF}}) {
         SCOPED_TRACE(c.options);
         ASSERT_EQ(run_tool("render " + dir.file("tiny.mxf") + " " + dir.file("out.png") + " --text \"$(printf 'AB\\nC')\" " + c.options, dir).status, 0);
         int w, h;
@@ -488,7 +540,7 @@ TEST(Tool, RenderAndSheetWritePngsOfTheDrawnPixels) {
         const Extent e = reference_print(expected, everywhere, &f.font, 0, 0, 7 * c.scale, 6 * c.scale, 1, "AB\nC");
         ASSERT_EQ(w, e.right + 1);
         ASSERT_EQ(h, e.bottom + 1);
-        const Uint32 ink = c.options.find("FF0000") != std::string::npos ? 0xFF0000 : 0xFFFFFF;
+        const Uint32 ink = c.ink;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 ASSERT_EQ(rgb[static_cast<size_t>(y * w + x)], expected.at(x, y) ? ink : 0u) << x << ", " << y;
@@ -799,6 +851,180 @@ TEST(Tool, ImportReadsSheetsAndGrids) {
     for (int c = 0; c < 128; ++c) {
         const bool copied = c >= 64 && c < 96;
         EXPECT_EQ(ink_box_w(back.font, c) > 0, copied && ink_box_w(tiny.font, c - 32) > 0) << "code " << c;
+    }
+}
+
+// A picture of more than 64 Mi pixels is refused before anything is made:
+// just past the limit, and sizes whose pixel count in 32-bit arithmetic
+// would wrap round to a small number (signed or not).
+TEST(Tool, RenderRefusesPicturesPastTheLimit) {
+    TempDir dir;
+    write_text(dir.file("tiny.bdf"), tiny_bdf());
+    ASSERT_EQ(run_tool("convert " + dir.file("tiny.bdf") + " " + dir.file("tiny.mxf"), dir).status, 0);
+    FontHolder f;
+    std::string error;
+    ASSERT_TRUE(f.read(dir.file("tiny.mxf"), error)) << error;
+    const long long limit = 64LL * 1024 * 1024;
+    struct Size {
+        int w, h;
+        SDL_TextSize box;
+    };
+    std::vector<Size> sizes;
+    // Just past the limit: the smallest glyph height whose picture of one
+    // 'I' of a fixed width holds more pixels than the limit.
+    for (int h = 1; h <= 100000 && sizes.empty(); h += 1) {
+        const SDL_TextSize box = SDL_MeasureTextSized(&f.font, 0, 0, 8192, h, "I");
+        if (static_cast<long long>(box.w) * box.h > limit) sizes.push_back({8192, h, box});
+    }
+    // Products that wrap round in 32 bits to below the limit.
+    for (int h = 100000; h > 1000 && sizes.size() < 3; h -= 7) {
+        const SDL_TextSize box = SDL_MeasureTextSized(&f.font, 0, 0, 100000, h, "W");
+        const unsigned long long pixels = static_cast<unsigned long long>(box.w) * static_cast<unsigned long long>(box.h);
+        if (pixels > 0xFFFFFFFFull && static_cast<uint32_t>(pixels) < limit) sizes.push_back({100000, h, box});
+    }
+    ASSERT_EQ(sizes.size(), 3u);
+    for (const Size& size : sizes) {
+        const std::string glyph = std::to_string(size.w) + "x" + std::to_string(size.h);
+        SCOPED_TRACE(glyph);
+        const ToolRun r = run_tool("render " + dir.file("tiny.mxf") + " " + dir.file("out.png") + " --glyph-size " +
+                                       glyph + " --text " + (size.w == 8192 ? "I" : "W"),
+                                   dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "mxfont: the picture would be " + std::to_string(size.box.w) + "x" +
+                             std::to_string(size.box.h) + ", too large\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.png")));
+    }
+}
+
+// info of a font file cut short: how many cells it holds of those the
+// header promises, a cell cut inside its bytes not counted; the whole file,
+// one with bytes after its cells, and a bare header too.
+TEST(Tool, InfoOfACutFileCountsTheCellsItHolds) {
+    TempDir dir;
+    {  // cells alone, no metrics after them
+        FontHolder f;
+        SDL_init_font(&f.font, 7, 6, 0);
+        for (int c = 0; c < 128; ++c) f.font.glyphs[c][c % 7][c % 6] = 1;
+        SDL_write_font(&f.font, dir.file("tiny.mxf").c_str());
+    }
+    const std::vector<unsigned char> whole = read_bytes(dir.file("tiny.mxf"));
+    const long long cells = 128LL * 7 * 6;
+    ASSERT_EQ(whole.size(), 16 + 4 * static_cast<size_t>(cells));
+    struct Case {
+        size_t bytes;
+        long long present;
+    };
+    // Past the cells too: bytes after the last cell are no cells, and are named.
+    for (const Case& c : {Case{whole.size() + 9, cells}, Case{whole.size(), cells}, Case{whole.size() - 1, cells - 1},
+                          Case{whole.size() - 4, cells - 1}, Case{16 + 4 * 100 + 3, 100}, Case{16 + 4, 1}, Case{19, 0},
+                          Case{16, 0}}) {
+        SCOPED_TRACE(c.bytes);
+        const std::string path = dir.file("cut.mxf");
+        std::vector<unsigned char> bytes = whole;
+        bytes.resize(c.bytes, 0);
+        write_bytes(path, bytes);
+        const auto [status, out] = tool_output("info " + path);
+        EXPECT_EQ(status, 0);
+        const std::string after =
+            c.bytes > whole.size() ? ", " + std::to_string(c.bytes - whole.size()) + " bytes after the glyphs" : "";
+        const std::string second_line = "file: " + std::to_string(c.bytes) + " bytes (header 16, " +
+                                        std::to_string(c.present) + " of " + std::to_string(cells) + " cells present" +
+                                        after + ")";
+        EXPECT_NE(out.find("\n" + second_line + "\n"), std::string::npos) << out.substr(0, 200);
+    }
+    // Cut inside the header: not a font.
+    const std::string path = dir.file("header.mxf");
+    write_bytes(path, std::vector<unsigned char>(whole.begin(), whole.begin() + 15));
+    EXPECT_EQ(tool_output("info " + path), std::make_pair(1, "mxfont: '" + path + "': not an mxfont font file\n"));
+}
+
+namespace {
+
+// Runs a command of the tool in this process, its output sent to
+// /dev/null; returns its status.
+int run_in_process(int (*command)(int, char**), std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    std::fflush(stdout), std::fflush(stderr);
+    const int saved_out = dup(1), saved_err = dup(2), null = open("/dev/null", O_WRONLY);
+    dup2(null, 1), dup2(null, 2), close(null);
+    const int status = command(static_cast<int>(args.size()), argv.data());
+    std::fflush(stdout), std::fflush(stderr);
+    dup2(saved_out, 1), dup2(saved_err, 2), close(saved_out), close(saved_err);
+    return status;
+}
+
+}  // namespace
+
+// Every command, working and failing, closes each file it opens: the
+// descriptors open afterwards are those open before.
+TEST(Tool, CommandsCloseWhatTheyOpen) {
+    TempDir dir;
+    write_text(dir.file("tiny.bdf"), tiny_bdf());
+    write_text(dir.file("junk.ttf"), "this is not a font");
+    ASSERT_EQ(run_tool("convert " + dir.file("tiny.bdf") + " " + dir.file("tiny.mxf"), dir).status, 0);
+    ASSERT_EQ(run_tool("sheet " + dir.file("tiny.mxf") + " " + dir.file("sheet.png"), dir).status, 0);
+    const std::vector<unsigned char> whole = read_bytes(dir.file("tiny.mxf"));
+    write_bytes(dir.file("cut.mxf"), std::vector<unsigned char>(whole.begin(), whole.begin() + 100));
+    struct Case {
+        int (*command)(int, char**);
+        std::vector<std::string> args;
+        int status;
+    };
+    const std::string out = dir.file("out.mxf"), png = dir.file("out.png");
+    const std::vector<Case> cases = {
+        {mxfont::convert_command, {dir.file("tiny.bdf"), out}, 0},
+        {mxfont::convert_command, {kDejaVu, out, "--size", "12"}, 0},
+        {mxfont::convert_command, {dir.file("junk.ttf"), out}, 1},
+        {mxfont::convert_command, {kDejaVu, out, "--size", "400"}, 1},
+        {mxfont::convert_command, {kDejaVu, dir.file("no/dir/out.mxf")}, 1},
+        {mxfont::faces_command, {kDejaVu}, 0},
+        {mxfont::faces_command, {dir.file("junk.ttf")}, 1},
+        {mxfont::info_command, {dir.file("tiny.mxf")}, 0},
+        {mxfont::info_command, {dir.file("cut.mxf")}, 0},
+        {mxfont::info_command, {dir.file("tiny.mxf"), "--glyph", "A"}, 0},
+        {mxfont::info_command, {kDejaVu}, 0},
+        {mxfont::info_command, {dir.file("junk.ttf")}, 1},
+        {mxfont::info_command, {dir.file("missing.mxf")}, 1},
+        {mxfont::render_command, {dir.file("tiny.mxf"), png, "--text", "AB"}, 0},
+        {mxfont::render_command, {dir.file("tiny.mxf"), dir.file("no/dir/out.png"), "--text", "AB"}, 1},
+        {mxfont::render_command, {dir.file("junk.ttf"), png, "--text", "AB"}, 1},
+        {mxfont::sheet_command, {dir.file("tiny.mxf"), png}, 0},
+        {mxfont::sheet_command, {dir.file("tiny.mxf"), "/dev/full"}, 1},
+        {mxfont::import_command, {dir.file("sheet.png"), out, "--cell", "7x6"}, 0},
+        {mxfont::import_command, {dir.file("junk.ttf"), out, "--cell", "7x6"}, 1},
+        {mxfont::import_command, {dir.file("sheet.png"), dir.file("no/dir/out.mxf"), "--cell", "7x6"}, 1},
+        {mxfont::export_command, {dir.file("tiny.mxf"), dir.file("out.cpp"), "--name", "tiny"}, 0},
+        {mxfont::export_command, {dir.file("tiny.mxf"), dir.file("no/dir/out.cpp"), "--name", "tiny"}, 1},
+        {mxfont::export_command, {dir.file("junk.ttf"), dir.file("out.cpp"), "--name", "tiny"}, 1},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += " " + a;
+        SCOPED_TRACE(line);
+        const int before = open_descriptors();
+        EXPECT_EQ(run_in_process(c.command, c.args), c.status);
+        EXPECT_EQ(open_descriptors(), before) << "a descriptor was left open";
+    }
+}
+
+// The largest cell a font file holds, 250 on either side, is made; the
+// first past it is refused (see BadInputGivesOneClearLineAndNoOutput).
+TEST(Convert, CellsOfTheLargestSizeAreMade) {
+    struct Cell {
+        int w, h;
+    };
+    for (const Cell& cell : {Cell{250, 30}, Cell{30, 250}}) {
+        SCOPED_TRACE(::testing::Message() << cell.w << "x" << cell.h);
+        mxfont::ConvertOptions options;
+        options.size_px = 20;
+        options.place.cell_w = cell.w, options.place.cell_h = cell.h;
+        FontHolder f;
+        ASSERT_TRUE(convert(kDejaVu, options, &f.font));
+        EXPECT_EQ(f.font.width, cell.w);
+        EXPECT_EQ(f.font.height, cell.h);
+        EXPECT_GT(ink_box_w(f.font, 'W'), 0);
     }
 }
 
