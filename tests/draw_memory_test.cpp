@@ -71,6 +71,9 @@ TEST(DrawMemory, OutOfMemoryDrawsLessAndSaysSo) {
         ASSERT_TRUE(whole);
         c.print(whole.get(), &font);
         const SDL_TextSize size = c.measure(&font);
+        Picture whole_picture(700, 120);
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 700; ++x) whole_picture.set(x, y, pixel_at(whole.get(), x, y));
         bool completed = false;
         for (long fail_at = 0; fail_at < 20000 && !completed; ++fail_at) {
             SCOPED_TRACE(fail_at);
@@ -94,18 +97,9 @@ TEST(DrawMemory, OutOfMemoryDrawsLessAndSaysSo) {
                 for (int x = 0; x < s->w; ++x)
                     if (pixel_at(s.get(), x, y) != 0) ++drawn, stray += pixel_at(whole.get(), x, y) == 0;
             EXPECT_EQ(stray, 0);
-            if (completed) EXPECT_TRUE(SurfaceMatches(s.get(), [&] {
-                Picture p(700, 120);
-                for (int y = 0; y < 120; ++y)
-                    for (int x = 0; x < 700; ++x) p.set(x, y, pixel_at(whole.get(), x, y));
-                return p;
-            }()));
-            else if (error.empty()) EXPECT_TRUE(SurfaceMatches(s.get(), [&] {  // a refusal it could do without
-                Picture p(700, 120);
-                for (int y = 0; y < 120; ++y)
-                    for (int x = 0; x < 700; ++x) p.set(x, y, pixel_at(whole.get(), x, y));
-                return p;
-            }()));
+            // A print that completed, or refused an allocation it could do
+            // without, drew the whole text.
+            if (completed || error.empty()) EXPECT_TRUE(SurfaceMatches(s.get(), whole_picture));
             else EXPECT_EQ(error.substr(error.find(':')), ": out of memory") << error;
 
             SDL_ClearError();
