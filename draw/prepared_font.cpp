@@ -123,6 +123,16 @@ const PixelOffsets* add(const SDL_PreparedFont& prepared, KeptLayouts& kept, ptr
 
 }  // namespace
 
+void OffsetsInUse::release_when_idle(KeptLayouts& kept) noexcept {
+    // An add under way releases them itself. With `adding` held no slot
+    // gives its offsets up, so a print that starts after the count was seen
+    // at 0 can find none of these.
+    std::unique_lock<std::mutex> lock(kept.adding, std::try_to_lock);
+    if (!lock.owns_lock() || kept.printing.load() != 0) return;
+    for (const PixelOffsets* offsets : kept.given_up) delete offsets;
+    kept.given_up.clear();
+}
+
 KeptLayouts::~KeptLayouts() {
     for (Slot& slot : slots) delete slot.offsets.load();
     for (const PixelOffsets* offsets : given_up) delete offsets;
@@ -133,7 +143,7 @@ OffsetsInUse pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, in
     // Counted before a slot is read, so that offsets which give their slot
     // up in the meantime are released only after this print.
     kept.printing.fetch_add(1);
-    OffsetsInUse use(&kept.printing);
+    OffsetsInUse use(&kept);
     use.offsets = find(kept, pitch, bytes_per_pixel);
     if (use.offsets != nullptr) return use;
     try {

@@ -94,18 +94,22 @@ struct KeptLayouts {
 class OffsetsInUse {
 public:
     OffsetsInUse() = default;
-    explicit OffsetsInUse(std::atomic<uint32_t>* printing) : printing_(printing) {}
-    OffsetsInUse(OffsetsInUse&& other) noexcept : offsets(other.offsets), printing_(other.printing_) {
-        other.printing_ = nullptr;
-    }
+    // For a print already counted in kept.printing.
+    explicit OffsetsInUse(KeptLayouts* kept) : kept_(kept) {}
+    OffsetsInUse(OffsetsInUse&& other) noexcept : offsets(other.offsets), kept_(other.kept_) { other.kept_ = nullptr; }
     OffsetsInUse& operator=(const OffsetsInUse&) = delete;
     ~OffsetsInUse() {
-        if (printing_ != nullptr) printing_->fetch_sub(1, std::memory_order_release);
+        if (kept_ != nullptr && kept_->printing.fetch_sub(1) == 1) release_when_idle(*kept_);
     }
     const PixelOffsets* offsets = nullptr;
 
 private:
-    std::atomic<uint32_t>* printing_ = nullptr;
+    // Releases the offsets that gave their slot up once no print is under
+    // way, so that they never pile up while prints on other threads keep
+    // every add from seeing itself alone.
+    static void release_when_idle(KeptLayouts& kept) noexcept;
+
+    KeptLayouts* kept_ = nullptr;
 };
 
 // The offsets for the surface layout, from the prepared font's row masks

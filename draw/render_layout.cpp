@@ -80,8 +80,9 @@ public:
     // scratch larger than texts of a few lines need let go (a tall or wide
     // text's goes with its call).
     void clean() {
-        if (size_ > kKept) {
+        if (size_ > kKept || !bytes_) {
             bytes_.reset(), size_ = 0;
+            surface_ = SDL_Surface{};
             return;
         }
         for (int y = 0; y < surface_.h; ++y)

@@ -68,11 +68,14 @@ public:
     // Room for count more masks after the used ones.
     Mask* room(size_t count) {
         if (used_ + count > capacity_) {
-            capacity_ = 2 * (used_ + count);
-            std::unique_ptr<Mask[]> grown(new Mask[capacity_]);
+            // The capacity changes only once the room is there: a buffer
+            // whose growth ran out of memory stays as it was.
+            const size_t capacity = 2 * (used_ + count);
+            std::unique_ptr<Mask[]> grown(new Mask[capacity]);
             std::copy(data_, data_ + used_, grown.get());
             heap_ = std::move(grown);
             data_ = heap_.get();
+            capacity_ = capacity;
         }
         return data_ + used_;
     }

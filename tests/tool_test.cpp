@@ -468,6 +468,13 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
          "--name takes a C++ identifier, not '9lives'"},
         {"export " + dir.file("x.mxf") + " " + dir.file("x.c") + " --name 9lives", 2,
          "--name takes a C identifier, not '9lives'"},
+        // Names the source could not define: keywords, and its own tables.
+        {"export " + dir.file("x.mxf") + " " + dir.file("x.c") + " --name restrict", 2,
+         "--name takes a C identifier, not 'restrict'"},
+        {"export " + dir.file("x.mxf") + " " + dir.file("x.cpp") + " --name class", 2,
+         "--name takes a C++ identifier, not 'class'"},
+        {"export " + dir.file("x.mxf") + " " + dir.file("x.c") + " --name kMetrics", 2,
+         "--name takes a C identifier, not 'kMetrics'"},
         // A C source's header that would be the input.
         {"export " + dir.file("junk.h") + " " + dir.file("junk.c") + " --name f", 2,
          "the output '" + dir.file("junk.h") + "' is the input '" + dir.file("junk.h") + "'; choose another output file"},

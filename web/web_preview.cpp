@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "draw/draw.h"
+#include "draw/format_text.h"
 #include "font/font.h"
 #include "memory_surface.h"
 #include "sheet_draw.h"
@@ -199,7 +200,9 @@ EMSCRIPTEN_KEEPALIVE int preview_cells(const char* text, int glyph_w, int glyph_
     }
     g_cells.clear();
     long long x = 0, y = 0, advance = 0, line_step = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+    // As far as printing goes: it draws the text's first 4999 bytes.
+    const unsigned char* const end = reinterpret_cast<const unsigned char*>(text) + sizeof(mxfont::TextBuffer::text) - 1;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); p != end && *p != 0; ++p) {
         if (*p == '\n') {
             x = 0, y += line_step;
             continue;
