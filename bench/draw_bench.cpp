@@ -1,6 +1,7 @@
-// Drawing, reading and a demo frame, side by side with the least any method
-// can do (storing the same pixels from a list of offsets) and with the peer
-// libraries SDL_gfx and SDL_ttf. ./run bench prints the table.
+// Drawing, reading and a demo frame, side by side with two floors (the same
+// pixels stored one by one from a list of offsets, and copied as runs of
+// adjacent pixels) and with the peer libraries SDL_gfx and SDL_ttf.
+// ./run bench prints the table and the targets each case is held to.
 #include <SDL.h>
 #include <SDL_gfxPrimitives.h>
 #include <SDL_ttf.h>
@@ -28,6 +29,7 @@
 #include "draw/prepared_font.h"
 #include "draw/simd_level.h"
 #include "font/font_chars.h"
+#include "allocation_count.h"
 #include "table_reporter.h"
 
 namespace {
@@ -132,42 +134,47 @@ void floor_store(SDL_Surface* s, const size_t* begin, const size_t* end, Uint32 
     }
 }
 
-// The floor's list of offsets, placed where it stores fastest. Where the
-// list lies against the surface within a page moved the floor by up to 1.7
-// times (its loads share cache sets with the stores, and can wait on them
-// when their addresses match within a page). The floor is the least any
-// method can do, so it takes the fastest of 16 placements, 256 bytes apart.
-class FloorList {
+// A floor's list, placed where its stores run fastest. Where a list lies
+// against the surface within a page moved the floor by up to 1.7 times
+// (its loads share cache sets with the stores, and can wait on them when
+// their addresses match within a page). A floor is only as good as its
+// fastest placement, so it takes the fastest of 16, 256 bytes apart.
+template <class T>
+class PlacedList {
 public:
-    FloorList(SDL_Surface* s, const std::vector<size_t>& offsets)
-        : room_(offsets.size() + 4096 / sizeof(size_t)), count_(offsets.size()) {
+    // stores(s, begin, end) stores the list's pixels on s.
+    template <class Stores>
+    PlacedList(SDL_Surface* s, const std::vector<T>& items, Stores&& stores)
+        : room_(items.size() + 4096 / sizeof(T)), count_(items.size()) {
         double best = 0;
         size_t best_at = 0;
         for (uintptr_t step = 0; step < 4096; step += 256) {
             const uintptr_t want = (reinterpret_cast<uintptr_t>(s->pixels) + step) % 4096;
             const uintptr_t have = reinterpret_cast<uintptr_t>(room_.data()) % 4096;
-            const size_t at = (want + 4096 - have) % 4096 / sizeof(size_t);
-            place(offsets, at);
-            const double ns = time_stores(s);
+            const size_t at = (want + 4096 - have) % 4096 / sizeof(T);
+            place(items, at);
+            const double ns = time_stores(s, stores);
             if (step == 0 || ns < best) best = ns, best_at = at;
         }
-        place(offsets, best_at);
+        place(items, best_at);
     }
-    void store(SDL_Surface* s, Uint32 color) const { floor_store(s, begin_, begin_ + count_, color); }
+    const T* begin() const { return begin_; }
+    const T* end() const { return begin_ + count_; }
     size_t size() const { return count_; }
 
 private:
-    void place(const std::vector<size_t>& offsets, size_t at) {
+    void place(const std::vector<T>& items, size_t at) {
         begin_ = room_.data() + at;
-        std::copy(offsets.begin(), offsets.end(), begin_);
+        std::copy(items.begin(), items.end(), begin_);
     }
 
-    double time_stores(SDL_Surface* s) const {
+    template <class Stores>
+    double time_stores(SDL_Surface* s, Stores& stores) const {
         double best = 0;
         for (int round = 0; round < 30; ++round) {
             const auto start = std::chrono::steady_clock::now();
             for (int i = 0; i < 20; ++i) {
-                store(s, 0x123456);
+                stores(s, begin(), end());
                 benchmark::ClobberMemory();
             }
             const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
@@ -176,13 +183,108 @@ private:
         return best;
     }
 
-    std::vector<size_t> room_;
-    size_t* begin_ = nullptr;
+    std::vector<T> room_;
+    T* begin_ = nullptr;
     size_t count_;
 };
 
-// The least for scaled text: its pixels as horizontal runs, each stored
-// with a fill that the compiler turns into vector stores.
+// The per-pixel floor: one store per pixel from a list of byte offsets.
+class FloorList {
+public:
+    FloorList(SDL_Surface* s, const std::vector<size_t>& offsets)
+        : list_(s, offsets, [](SDL_Surface* on, const size_t* b, const size_t* e) { floor_store(on, b, e, 0x123456); }) {}
+    void store(SDL_Surface* s, Uint32 color) const { floor_store(s, list_.begin(), list_.end(), color); }
+    size_t size() const { return list_.size(); }
+
+private:
+    PlacedList<size_t> list_;
+};
+
+// The colour's bytes laid out 8 times.
+template <int Bpp>
+void lay_out(Uint8* pattern, Uint32 color) {
+    for (int i = 0; i < 8; ++i) store<Bpp>(pattern + i * Bpp, color);
+}
+
+// Copies Bytes bytes of the pattern to every offset of the list, the loop
+// unrolled four times; aligned as store_all is.
+template <int Bytes>
+__attribute__((noinline, aligned(64))) void copy_all(Uint8* pixels, const uint32_t* begin, const uint32_t* end,
+                                                    const Uint8* pattern) {
+#pragma GCC unroll 4
+    for (const uint32_t* off = begin; off != end; ++off) std::memcpy(pixels + *off, pattern, Bytes);
+}
+
+// The run-copying floor: the same pixels as the runs of adjacent pixels of
+// each row, each run copied as the widest stores of 8, 4, 2 and 1 pixels
+// that fill it, from the colour's bytes laid out 8 times (as a prepared
+// font's offsets copy them). The stores of each width are one list in
+// address order, stored by an unrolled loop. For scaled text, whose runs
+// are long, it is most of the way from the fill floor to copying whole runs.
+class RunCopyFloor {
+public:
+    RunCopyFloor(SDL_Surface* s, std::vector<size_t> offsets)
+        : bpp_(s->format->BytesPerPixel), list_(s, lists(s, std::move(offsets)), [this](SDL_Surface* on, const uint32_t* b, const uint32_t*) {
+              copy(on, b, 0x123456);
+          }) {}
+    void store(SDL_Surface* s, Uint32 color) const { copy(s, list_.begin(), color); }
+    size_t stores() const { return list_.size(); }
+
+private:
+    static constexpr int kWidths = 4;  // stores of 1 << k pixels
+
+    std::vector<uint32_t> lists(SDL_Surface* s, std::vector<size_t> offsets) {
+        const size_t bpp = static_cast<size_t>(s->format->BytesPerPixel);
+        std::sort(offsets.begin(), offsets.end());
+        std::vector<uint32_t> by_width[kWidths];
+        for (size_t i = 0; i < offsets.size();) {
+            size_t n = 1;  // a run: adjacent pixels, not across a row's end
+            while (i + n < offsets.size() && offsets[i + n] == offsets[i] + n * bpp &&
+                   offsets[i + n] / static_cast<size_t>(s->pitch) == offsets[i] / static_cast<size_t>(s->pitch))
+                ++n;
+            for (size_t at = offsets[i], left = n; left > 0;) {
+                int k = kWidths - 1;
+                while ((size_t{1} << k) > left) --k;
+                by_width[k].push_back(static_cast<uint32_t>(at));
+                at += (size_t{1} << k) * bpp, left -= size_t{1} << k;
+            }
+            i += n;
+        }
+        std::vector<uint32_t> all;
+        for (int k = 0; k < kWidths; ++k) {
+            first_[k] = all.size();
+            all.insert(all.end(), by_width[k].begin(), by_width[k].end());
+        }
+        first_[kWidths] = all.size();
+        return all;
+    }
+
+    template <int Bpp>
+    void copy_as(Uint8* pixels, const uint32_t* at, const Uint8* pattern) const {
+        copy_all<Bpp>(pixels, at + first_[0], at + first_[1], pattern);
+        copy_all<2 * Bpp>(pixels, at + first_[1], at + first_[2], pattern);
+        copy_all<4 * Bpp>(pixels, at + first_[2], at + first_[3], pattern);
+        copy_all<8 * Bpp>(pixels, at + first_[3], at + first_[4], pattern);
+    }
+
+    void copy(SDL_Surface* s, const uint32_t* at, Uint32 color) const {
+        Uint8 pattern[32];
+        Uint8* pixels = static_cast<Uint8*>(s->pixels);
+        switch (bpp_) {
+        case 1: return lay_out<1>(pattern, color), copy_as<1>(pixels, at, pattern);
+        case 2: return lay_out<2>(pattern, color), copy_as<2>(pixels, at, pattern);
+        case 3: return lay_out<3>(pattern, color), copy_as<3>(pixels, at, pattern);
+        default: return lay_out<4>(pattern, color), copy_as<4>(pixels, at, pattern);
+        }
+    }
+
+    int bpp_;
+    size_t first_[kWidths + 1] = {};
+    PlacedList<uint32_t> list_;
+};
+
+// The fill floor for scaled text: its pixels as horizontal runs, each
+// stored with a fill that the compiler turns into vector stores.
 class RunFloor {
 public:
     RunFloor(SDL_Surface* s, std::vector<size_t> offsets) : bpp_(s->format->BytesPerPixel) {
@@ -223,8 +325,7 @@ std::vector<int32_t**> glyphs_of(const char* text) {
 
 // Reads every cell of the glyphs once: what any drawing that looks at the
 // font on every call has to read. It reads 16 cells per load with
-// AVX-512 and 8 with AVX2, as the library does, so that it is the least
-// reading.
+// AVX-512 and 8 with AVX2, as the library does.
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx512f"))) uint32_t read_cells_avx512(const std::vector<int32_t**>& glyphs) {
     const int32_t width = g_font.width, height = g_font.height;
@@ -341,38 +442,50 @@ void register_case(const std::string& name, int bits, const PrintCase& c, const 
             pixels += offsets.size();
         }
         size_t turn = 0;
+        const long allocations = allocations_made();
         for (auto _ : state) {
             print(s, c, c.texts[turn], 0x123456);
             turn = turn + 1 == c.texts.size() ? 0 : turn + 1;
             benchmark::ClobberMemory();
         }
+        state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations_made() - allocations),
+                                                      benchmark::Counter::kAvgIterations);
         state.counters["pixels"] = static_cast<double>(pixels) / static_cast<double>(c.texts.size());
         state.SetLabel(vs);
     });
 }
 
-// The floor of a case: its pixels stored from lists of offsets, or, for
-// scaled text, as horizontal runs. The least work is storing them in
-// address order, row by row and left to right; the same offsets in the
-// order a column-by-column walk finds them (column_order) show what the
-// order alone costs.
-void register_floor(const std::string& name, int bits, const PrintCase& c, bool column_order = false) {
+// The floors of a case. The per-pixel floor stores its pixels one by one
+// from a list of offsets in address order, row by row and left to right
+// (for scaled text it fills horizontal runs instead); column_order stores
+// the same offsets in the order a column-by-column walk finds them, which
+// shows what the order alone costs; runs copies them as runs of adjacent
+// pixels (RunCopyFloor). None of them is the least any method can do.
+enum class FloorKind { per_pixel, column_order, runs };
+
+void register_floor(const std::string& name, int bits, const PrintCase& c, FloorKind kind) {
     benchmark::RegisterBenchmark(with_bits(name, bits).c_str(), [=](benchmark::State& state) {
         SDL_Surface* s = surface_for(c, bits);
-        std::vector<std::unique_ptr<FloorList>> lists;
-        std::vector<std::unique_ptr<RunFloor>> runs;
+        std::vector<std::function<void()>> stores;  // one per text
         size_t pixels = 0;
         for (const auto& calls : c.texts) {
             auto offsets = pixel_offsets(s, calls, c.glyph_w, c.glyph_h);
-            if (!column_order) std::sort(offsets.begin(), offsets.end());
+            if (kind != FloorKind::column_order) std::sort(offsets.begin(), offsets.end());
             pixels += offsets.size();
-            if (c.scaled()) runs.push_back(std::make_unique<RunFloor>(s, offsets));
-            else lists.push_back(std::make_unique<FloorList>(s, offsets));
+            if (kind == FloorKind::runs) {
+                auto floor = std::make_shared<RunCopyFloor>(s, offsets);
+                stores.push_back([floor, s] { floor->store(s, 0x123456); });
+            } else if (c.scaled()) {
+                auto floor = std::make_shared<RunFloor>(s, offsets);
+                stores.push_back([floor, s] { floor->store(s, 0x123456); });
+            } else {
+                auto floor = std::make_shared<FloorList>(s, offsets);
+                stores.push_back([floor, s] { floor->store(s, 0x123456); });
+            }
         }
         size_t turn = 0;
         for (auto _ : state) {
-            if (c.scaled()) runs[turn]->store(s, 0x123456);
-            else lists[turn]->store(s, 0x123456);
+            stores[turn]();
             turn = turn + 1 == c.texts.size() ? 0 : turn + 1;
             benchmark::ClobberMemory();
         }
@@ -380,15 +493,20 @@ void register_floor(const std::string& name, int bits, const PrintCase& c, bool 
     });
 }
 
-// A case prepared and not, and its floor.
+// The floors a case is compared with: "per-pixel,runs".
+std::string floors_of(const std::string& name, int bits) {
+    return with_bits("floor_" + name, bits) + "," + with_bits("floor_runs_" + name, bits);
+}
+
+// A case prepared and not, and its floors.
 void register_print(const std::string& name, int bits, PrintCase c) {
-    const std::string floor = "floor_" + name;
     c.prepared = false;
-    register_case(name, bits, c, with_bits(floor, bits));
+    register_case(name, bits, c, floors_of(name, bits));
     c.prepared = true;
-    register_case(name + "_prepared", bits, c, with_bits(floor, bits));
-    register_floor(floor, bits, c);
-    if (!c.scaled()) register_floor(floor + "_column_order", bits, c, true);
+    register_case(name + "_prepared", bits, c, floors_of(name, bits));
+    register_floor("floor_" + name, bits, c, FloorKind::per_pixel);
+    if (!c.scaled()) register_floor("floor_" + name + "_column_order", bits, c, FloorKind::column_order);
+    register_floor("floor_runs_" + name, bits, c, FloorKind::runs);
 }
 
 // A HUD: 100 calls of about ten characters, a fifth through "%s %4d".
@@ -509,8 +627,8 @@ void register_locked() {
     });
 }
 
-// The floor's stores after one read of every cell the message's glyphs
-// hold: the least a drawing can do that reads the font on every call.
+// The per-pixel floor's stores after one read of every cell the message's
+// glyphs hold: what reading the font on every call adds to that floor.
 void register_cells_and_floor() {
     benchmark::RegisterBenchmark("cells_and_floor/32", [](benchmark::State& state) {
         SDL_Surface* s = shared_surface(640, 480, 32);
@@ -601,7 +719,7 @@ SDL_TextStyle layout_style(int flags = 0, int width = 0, int align = SDL_ALIGN_L
     return style;
 }
 
-void register_layouts() {
+void register_text_layouts() {
     const SDL_TextStyle plain = layout_style();
     for (int bits : {8, 16, 24, 32})
         register_layout("layout_prepared", bits, message_case(), plain, &g_metrics, with_bits("print_prepared", bits));
@@ -704,6 +822,68 @@ void register_ttf_hud() {
         for (auto& line : lines) SDL_FreeSurface(line.first);
         TTF_CloseFont(font);
         state.SetLabel("hud_prepared/32");
+    });
+}
+
+// Text on a surface of its own against SDL_ttf's, in the same face (the
+// demo's font is Liberation Sans converted at 20 px): one line made and
+// freed; 64 texts of as many widths, so as many pitches, made and freed in
+// turn (how SDL_ttf programs use it, and more surface layouts than a
+// prepared font keeps offsets for); and the message's lines made, blitted
+// onto the screen and freed.
+std::vector<std::string> texts_of_many_widths() {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 64; ++i) texts.push_back("Score " + std::to_string(1000 + 37 * i) + std::string(i % 7, 'i'));
+    return texts;
+}
+
+void register_own_surfaces() {
+    const SDL_Color color{0x12, 0x34, 0x56, 0};
+    struct Kind {
+        const char* name;
+        const char* ttf_name;
+        SDL_Surface* (*ours)(SDL_Font*, const SDL_TextStyle*, SDL_Color, const char*);
+        SDL_Surface* (*theirs)(TTF_Font*, const char*, SDL_Color);
+    };
+    for (Kind k : {Kind{"render_solid/8", "sdl_ttf_render_solid/8", SDL_RenderLayoutSolid, TTF_RenderText_Solid},
+                   Kind{"render_blended/32", "sdl_ttf_render_blended/32", SDL_RenderLayoutBlended,
+                        TTF_RenderText_Blended}}) {
+        benchmark::RegisterBenchmark(k.name, [k, color](benchmark::State& state) {
+            for (auto _ : state) SDL_FreeSurface(k.ours(&g_prepared, nullptr, color, kLines[0]));
+            state.SetLabel(k.ttf_name);
+        });
+        benchmark::RegisterBenchmark(k.ttf_name, [k, color](benchmark::State& state) {
+            TTF_Font* font = TTF_OpenFont(MXFONT_LIBERATION, 20);
+            if (font == nullptr) return state.SkipWithError("no Liberation Sans");
+            for (auto _ : state) SDL_FreeSurface(k.theirs(font, kLines[0], color));
+            TTF_CloseFont(font);
+        });
+    }
+    static const std::vector<std::string> texts = texts_of_many_widths();
+    benchmark::RegisterBenchmark("render_solid_64_widths/8", [color](benchmark::State& state) {
+        for (auto _ : state)
+            for (const std::string& t : texts) SDL_FreeSurface(SDL_RenderLayoutSolid(&g_prepared, nullptr, color, t.c_str()));
+        state.SetLabel("sdl_ttf_render_solid_64_widths/8");
+    });
+    benchmark::RegisterBenchmark("sdl_ttf_render_solid_64_widths/8", [color](benchmark::State& state) {
+        TTF_Font* font = TTF_OpenFont(MXFONT_LIBERATION, 20);
+        if (font == nullptr) return state.SkipWithError("no Liberation Sans");
+        for (auto _ : state)
+            for (const std::string& t : texts) SDL_FreeSurface(TTF_RenderText_Solid(font, t.c_str(), color));
+        TTF_CloseFont(font);
+    });
+    benchmark::RegisterBenchmark("render_solid_blit/32", [color](benchmark::State& state) {
+        SDL_Surface* s = shared_surface(640, 480, 32);
+        SDL_FontMetrics metrics;
+        SDL_get_font_metrics(&g_prepared, &metrics);
+        for (auto _ : state)
+            for (int i = 0; i < 3; ++i) {
+                SDL_Surface* line = SDL_RenderLayoutSolid(&g_prepared, nullptr, color, kLines[i]);
+                SDL_Rect at{0, static_cast<Sint16>(i * metrics.line_skip), 0, 0};
+                SDL_BlitSurface(line, nullptr, s, &at);
+                SDL_FreeSurface(line);
+            }
+        state.SetLabel("sdl_ttf_render_blit/32");
     });
 }
 
@@ -936,8 +1116,8 @@ void register_unifont() {
 }
 
 // Bytes a prepared form holds: its record, its masks and runs, the slots
-// and drawn glyphs beyond 127, and the offsets it keeps for the surface
-// layouts printed on.
+// and drawn glyphs beyond 127 (not the offsets it keeps per surface
+// layout).
 size_t prepared_bytes(const SDL_PreparedFont* p) {
     if (p == nullptr) return 0;
     size_t bytes = sizeof *p + p->columns.capacity() * sizeof(uint64_t) + p->rows.capacity() * sizeof(uint32_t) +
@@ -945,12 +1125,58 @@ size_t prepared_bytes(const SDL_PreparedFont* p) {
     bytes += p->char_count * sizeof p->chars[0];
     for (size_t i = 0; i < p->char_count; ++i)
         if (const mxfont::CharInk* c = p->chars[i].load()) bytes += sizeof *c + c->columns.capacity() * sizeof(uint64_t);
-    for (const auto& slot : p->offsets)
-        if (const mxfont::PixelOffsets* offsets = slot.load()) {
-            bytes += sizeof *offsets;
-            for (const auto& at : offsets->at) bytes += at.capacity() * sizeof at[0];
-        }
     return bytes;
+}
+
+// The layouts a prepared form keeps offsets for, and their bytes.
+std::pair<int, size_t> kept_layouts(const SDL_PreparedFont* p) {
+    std::pair<int, size_t> kept{0, 0};
+    if (p == nullptr) return kept;
+    for (const auto& slot : p->layouts.slots)
+        if (const mxfont::PixelOffsets* offsets = slot.offsets.load()) ++kept.first, kept.second += offsets->bytes();
+    return kept;
+}
+
+// 16 surfaces of 16 layouts (pitches), or of one layout, that the message
+// fits on.
+std::vector<SDL_Surface*> sixteen_surfaces(bool layouts) {
+    static std::vector<std::unique_ptr<Surface>> one_layout;
+    std::vector<SDL_Surface*> surfaces;
+    for (int i = 0; i < 16; ++i) {
+        if (layouts) {
+            surfaces.push_back(shared_surface(400 + 8 * i, 80, 32));
+            continue;
+        }
+        if (one_layout.size() < 16) one_layout.push_back(std::make_unique<Surface>(400, 80, 32));
+        surfaces.push_back(one_layout[static_cast<size_t>(i)]->s);
+    }
+    return surfaces;
+}
+
+// The message prepared, on 16 surfaces in turn, of 16 layouts or of one:
+// the first print on each is made before the timing. The surfaces of one
+// layout take as much of the caches, so that the two differ only in the
+// layouts.
+void register_layouts() {
+    for (bool layouts : {true, false})
+        benchmark::RegisterBenchmark(layouts ? "print_prepared_16_layouts/32" : "print_prepared_16_surfaces/32",
+                                     [layouts](benchmark::State& state) {
+            const std::vector<SDL_Surface*> surfaces = sixteen_surfaces(layouts);
+            PrintCase c = message_case();
+            c.prepared = true;
+            for (SDL_Surface* s : surfaces) print(s, c, c.texts[0], 0x123456);
+            size_t turn = 0;
+            const long allocations = allocations_made();
+            for (auto _ : state) {
+                print(surfaces[turn], c, c.texts[0], 0x123456);
+                turn = (turn + 1) % surfaces.size();
+                benchmark::ClobberMemory();
+            }
+            state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations_made() - allocations),
+                                                          benchmark::Counter::kAvgIterations);
+            state.counters["pixels"] = static_cast<double>(pixel_offsets(surfaces[0], c.texts[0], c.glyph_w, c.glyph_h).size());
+            state.SetLabel(layouts ? "print_prepared_16_surfaces/32,print_prepared/32" : "print_prepared/32");
+        });
 }
 
 std::string processor_model() {
@@ -962,19 +1188,55 @@ std::string processor_model() {
 }
 
 // What the table's figures are of: the processor, the drawing level, and
-// the memory of the prepared forms.
+// the memory of the prepared forms and of the offsets kept per layout.
 void print_setting(const std::string& big_path) {
-    SDL_PrintText(shared_surface(640, 480, 32), &g_prepared, 0, 0, 1, "%s", kMessage);  // makes the offsets for this layout
     SDL_Font big;
     SDL_zero(&big);
     SDL_read_font(&big, big_path.c_str());
     SDL_prepare_font(&big);
+    SDL_Font font;  // the demo's, printed on 16 layouts
+    SDL_zero(&font);
+    SDL_read_font(&font, MXFONT_ARIAL);
+    SDL_prepare_font(&font);
+    for (SDL_Surface* s : sixteen_surfaces(true)) SDL_PrintText(s, &font, 0, 0, 1, "%s", kMessage);
+    const auto [layouts, bytes] = kept_layouts(font.prepared);
     std::printf("processor: %s; drawing level %s (MXFONT_SIMD caps it)\n", processor_model().c_str(),
                 mxfont::simd_level_name(mxfont::drawing_forms().level));
-    std::printf("prepared form: %zu bytes for the demo's %dx%d font (with its offsets for one surface), "
-                "%zu bytes for a 250x250 font\n",
-                prepared_bytes(g_prepared.prepared), g_font.width, g_font.height, prepared_bytes(big.prepared));
+    std::printf("prepared form: %zu bytes for the demo's %dx%d font, %zu bytes for a 250x250 font; "
+                "offsets per surface layout: %zu bytes for the demo's font (%d layouts kept, %zu bytes)\n",
+                prepared_bytes(font.prepared), g_font.width, g_font.height, prepared_bytes(big.prepared),
+                layouts > 0 ? bytes / static_cast<size_t>(layouts) : 0, layouts, bytes);
     SDL_free_font(&big);
+    SDL_free_font(&font);
+}
+
+// The targets the table is read against: each a case's
+// ratio to a floor or to another case, and cases that must not allocate.
+void add_targets(TableReporter& reporter) {
+    const std::string levels[] = {"none", "sse2", "avx2", "avx512"};
+    for (int bits : {8, 16, 24, 32}) {
+        const std::string floor = "floor_runs_print/" + std::to_string(bits);
+        reporter.add_target({"prepared message: at most 1.5 x the run-copying floor", "print_prepared/" + std::to_string(bits), floor, 1.5});
+        for (const std::string& level : levels)
+            reporter.add_target({"prepared message: at most 1.5 x the run-copying floor",
+                                 "print_prepared_" + level + "/" + std::to_string(bits), floor, 1.5});
+    }
+    for (const char* name : {"hud", "screen_1_call", "screen_30_calls"})
+        reporter.add_target({"HUD and screens: at most 1.8 x the run-copying floor", std::string(name) + "_prepared/32",
+                             std::string("floor_runs_") + name + "/32", 1.8});
+    for (const char* name : {"sized_2x", "sized_4x", "sized_64x80"})
+        reporter.add_target({"scaled: at most 2 x the run-copying floor for scaled text", std::string(name) + "_prepared/32",
+                             std::string("floor_runs_") + name + "/32", 2.0});
+    for (const std::string& level : levels)
+        reporter.add_target({"scaled: at most 2 x the run-copying floor for scaled text", "sized_2x_prepared_" + level + "/32",
+                             "floor_runs_sized_2x/32", 2.0});
+    reporter.add_target({"every layout within 1.2 x the first (the same caches taken)", "print_prepared_16_layouts/32",
+                         "print_prepared_16_surfaces/32", 1.2});
+    for (const char* name : {"print_prepared/8", "print_prepared/16", "print_prepared/24", "print_prepared/32",
+                             "hud_prepared/32", "screen_1_call_prepared/32", "screen_30_calls_prepared/32",
+                             "print_prepared_16_layouts/32", "sized_2x_prepared/32", "sized_4x_prepared/32",
+                             "sized_64x80_prepared/32"})
+        reporter.add_target({"no heap allocation in a prepared print once its layout is seen", name, "", 0});
 }
 
 }  // namespace
@@ -1018,6 +1280,7 @@ int main(int argc, char** argv) {
     register_print("hud", 32, hud_case());
     register_print("screen_1_call", 32, screen_case(false));
     register_print("screen_30_calls", 32, screen_case(true));
+    register_layouts();
     register_cells_and_floor();
     register_levels();
     register_locked();
@@ -1026,9 +1289,10 @@ int main(int argc, char** argv) {
     PrintCase big = message_case();
     big.glyph_w = 64, big.glyph_h = 80, big.surface_w = 1920, big.surface_h = 1080;
     register_print("sized_64x80", 32, big);
-    register_layouts();
+    register_text_layouts();
     register_peers();
     register_ttf_hud();
+    register_own_surfaces();
     register_prepare();
     register_reads(big_path);
     register_frame();
@@ -1038,6 +1302,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     print_setting(big_path);
     TableReporter reporter;
+    add_targets(reporter);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::remove(big_path.c_str());

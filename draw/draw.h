@@ -377,9 +377,14 @@ MXFONT_API bool SDL_GlyphLayout(SDL_Font* font, const SDL_TextStyle* style, int 
 // --- Text on a surface of its own ----------------------------------------
 //
 // New surfaces holding the laid-out text, sized by its advance box (as
-// SDL_ttf's TTF_Render* are): the caller frees them with SDL_FreeSurface.
-// NULL (and SDL's error set) when the text is empty, nothing can be made,
-// or memory runs out.
+// SDL_ttf's TTF_Render* are) and drawn as SDL_PrintLayoutString draws it:
+// the caller frees them with SDL_FreeSurface. The surface's own background
+// stands behind the text; the style's SDL_TEXT_BACKGROUND is not drawn.
+// NULL (and SDL's error set) when the text is empty, when its box is wider
+// than 16383 pixels, higher than 65535 or more than 2 GB (what SDL 1.2
+// makes), or when memory runs out. SDL 1.2 blends a surface with per-pixel
+// alpha by that alpha alone, whatever SDL_SetAlpha sets: fade a Solid
+// surface with SDL_SetAlpha, or scale a Blended one's alpha channel.
 
 // 8 bits per pixel with a colour key: pixel 0 transparent, 1 the text.
 MXFONT_API SDL_Surface* SDL_RenderLayoutSolid(SDL_Font* font, const SDL_TextStyle* style, SDL_Color fg,

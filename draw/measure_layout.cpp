@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstdarg>
+#include <new>
 
 #include "draw/arguments.h"
 #include "draw/draw.h"
 #include "draw/format_text.h"
 #include "draw/metric_layout.h"
+#include "font/sdl_error.h"
 
 namespace {
 
@@ -34,19 +36,15 @@ struct InkSink {
     void glyph(const mxfont::PlacedGlyph& g, const mxfont::Shear& shear) { take(mxfont::ink_box(g, shear)); }
 };
 
-SDL_TextMetrics measure(SDL_Font* font, const SDL_TextStyle* style, const char* text) {
+SDL_TextMetrics walk_metrics(SDL_Font* font, const SDL_TextStyle* style, const char* text) {
     mxfont::MetricLayout layout(font, style);
     InkSink sink;
     layout.walk(text, 0, 0, sink);
     SDL_TextMetrics m{};
     m.ink = to_rect(sink.ink);
     const auto& lines = layout.lines();
-    Box64 box{0, 0, layout.align_width(), static_cast<int64_t>(lines.size()) * layout.line_skip()};
-    for (size_t i = 0; i < lines.size(); ++i) {
-        box.x0 = std::min(box.x0, lines[i].x);
-        box.x1 = std::max(box.x1, lines[i].x + lines[i].width);
-        if (i < SDL_TEXT_MAX_LINES) m.line_widths[i] = to_int(lines[i].width);
-    }
+    const Box64 box = mxfont::advance_box(layout);
+    for (size_t i = 0; i < lines.size() && i < SDL_TEXT_MAX_LINES; ++i) m.line_widths[i] = to_int(lines[i].width);
     m.box = SDL_TextRect{to_int(box.x0), 0, to_int(box.x1 - box.x0), to_int(box.y1)};
     m.pen_x = to_int(lines.back().x + lines.back().width);
     m.pen_y = to_int(static_cast<int64_t>(lines.size() - 1) * layout.line_skip());
@@ -56,6 +54,18 @@ SDL_TextMetrics measure(SDL_Font* font, const SDL_TextStyle* style, const char* 
     return m;
 }
 
+// Out of memory (for the lines, or the rectangles of scaled glyphs)
+// measures nothing and says so in SDL's error; no exception reaches a C
+// caller.
+SDL_TextMetrics measure(const char* caller, SDL_Font* font, const SDL_TextStyle* style, const char* text) {
+    try {
+        return walk_metrics(font, style, text);
+    } catch (const std::bad_alloc&) {
+        mxfont::report_out_of_memory(caller);
+        return SDL_TextMetrics{};
+    }
+}
+
 }  // namespace
 
 SDL_TextMetrics SDL_MeasureLayoutV(SDL_Font* font, const SDL_TextStyle* style, const char* fmt, va_list args) {
@@ -63,7 +73,7 @@ SDL_TextMetrics SDL_MeasureLayoutV(SDL_Font* font, const SDL_TextStyle* style, c
     mxfont::TextBuffer buffer;
     mxfont::format_text(buffer, fmt, args);
     if (style != nullptr && (style->flags & SDL_TEXT_UTF8)) mxfont::keep_whole_characters(buffer);
-    return measure(font, style, buffer.text);
+    return measure("SDL_MeasureLayout", font, style, buffer.text);
 }
 
 SDL_TextMetrics SDL_MeasureLayout(SDL_Font* font, const SDL_TextStyle* style, const char* fmt, ...) {
@@ -79,7 +89,7 @@ SDL_TextMetrics SDL_MeasureLayoutString(SDL_Font* font, const SDL_TextStyle* sty
     mxfont::TextBuffer buffer;
     mxfont::copy_text(buffer, text);
     if (style != nullptr && (style->flags & SDL_TEXT_UTF8)) mxfont::keep_whole_characters(buffer);
-    return measure(font, style, buffer.text);
+    return measure("SDL_MeasureLayoutString", font, style, buffer.text);
 }
 
 bool SDL_GlyphLayout(SDL_Font* font, const SDL_TextStyle* style, int code, int* advance, SDL_TextRect* ink) {
@@ -88,9 +98,14 @@ bool SDL_GlyphLayout(SDL_Font* font, const SDL_TextStyle* style, int code, int* 
         mxfont::report_error(font == nullptr ? "SDL_GlyphLayout: no font" : "SDL_GlyphLayout: no glyph for that code");
         return false;
     }
-    mxfont::MetricLayout layout(font, style);
-    const uint32_t c = layout.key_of(static_cast<uint32_t>(code));
-    if (advance != nullptr) *advance = to_int(layout.step(c));
-    if (ink != nullptr) *ink = to_rect(layout.glyph_ink(c));
-    return true;
+    try {
+        mxfont::MetricLayout layout(font, style);
+        const uint32_t c = layout.key_of(static_cast<uint32_t>(code));
+        if (advance != nullptr) *advance = to_int(layout.step(c));
+        if (ink != nullptr) *ink = to_rect(layout.glyph_ink(c));
+        return true;
+    } catch (const std::bad_alloc&) {
+        mxfont::report_out_of_memory("SDL_GlyphLayout");
+        return false;
+    }
 }

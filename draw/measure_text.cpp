@@ -2,16 +2,18 @@
 #include <algorithm>
 #include <climits>
 #include <cstdarg>
+#include <new>
 
 #include "draw/arguments.h"
 #include "draw/draw.h"
 #include "draw/format_text.h"
 #include "draw/text_layout.h"
+#include "font/sdl_error.h"
 
 namespace {
 
-template <bool Utf8 = false>
-SDL_TextSize measure(SDL_Font* font, int x, int y, int w, int h, const char* text, int* replaced = nullptr) {
+template <bool Utf8>
+SDL_TextSize walk_extent(SDL_Font* font, int x, int y, int w, int h, const char* text, int* replaced) {
     mxfont::TextLayout layout(font, w, h);
     int64_t right = x, bottom = y;  // one past the last drawn pixel
     const size_t count = layout.walk<Utf8>(text, x, y, [&](const mxfont::PlacedGlyph& g) {
@@ -23,21 +25,37 @@ SDL_TextSize measure(SDL_Font* font, int x, int y, int w, int h, const char* tex
     return SDL_TextSize{size(right - x), size(bottom - y)};
 }
 
-template <bool Utf8 = false>
-SDL_TextSize measure_formatted(SDL_Font* font, int x, int y, int w, int h, const char* fmt, va_list args,
-                               int* replaced = nullptr) {
-    mxfont::TextBuffer buffer;
-    mxfont::format_text(buffer, fmt, args);
-    if (Utf8) mxfont::keep_whole_characters(buffer);
-    return measure<Utf8>(font, x, y, w, h, buffer.text, replaced);
+// Out of memory (for the rectangles of scaled glyphs, or the masks of
+// glyphs beyond 127) measures 0 x 0, replacing nothing, and says so in
+// SDL's error; no exception reaches a C caller.
+template <bool Utf8>
+SDL_TextSize measure(const char* caller, SDL_Font* font, int x, int y, int w, int h, const char* text,
+                     int* replaced) {
+    try {
+        return walk_extent<Utf8>(font, x, y, w, h, text, replaced);
+    } catch (const std::bad_alloc&) {
+        mxfont::report_out_of_memory(caller);
+        if (replaced != nullptr) *replaced = 0;
+        return SDL_TextSize{0, 0};
+    }
 }
 
 template <bool Utf8 = false>
-SDL_TextSize measure_plain(SDL_Font* font, int x, int y, int w, int h, const char* text, int* replaced = nullptr) {
+SDL_TextSize measure_formatted(const char* caller, SDL_Font* font, int x, int y, int w, int h, const char* fmt,
+                               va_list args, int* replaced = nullptr) {
+    mxfont::TextBuffer buffer;
+    mxfont::format_text(buffer, fmt, args);
+    if (Utf8) mxfont::keep_whole_characters(buffer);
+    return measure<Utf8>(caller, font, x, y, w, h, buffer.text, replaced);
+}
+
+template <bool Utf8 = false>
+SDL_TextSize measure_plain(const char* caller, SDL_Font* font, int x, int y, int w, int h, const char* text,
+                           int* replaced = nullptr) {
     mxfont::TextBuffer buffer;
     mxfont::copy_text(buffer, text);
     if (Utf8) mxfont::keep_whole_characters(buffer);
-    return measure<Utf8>(font, x, y, w, h, buffer.text, replaced);
+    return measure<Utf8>(caller, font, x, y, w, h, buffer.text, replaced);
 }
 
 // A call that measures nothing replaces nothing.
@@ -50,7 +68,7 @@ SDL_TextSize nothing(int* replaced) {
 
 SDL_TextSize SDL_MeasureTextV(SDL_Font* font, int x, int y, const char* fmt, va_list args) {
     if (!mxfont::usable_arguments("SDL_MeasureText", font, fmt)) return SDL_TextSize{0, 0};
-    return measure_formatted(font, x, y, font->width, font->height, fmt, args);
+    return measure_formatted("SDL_MeasureText", font, x, y, font->width, font->height, fmt, args);
 }
 
 SDL_TextSize SDL_MeasureText(SDL_Font* font, int x, int y, const char* fmt, ...) {
@@ -63,7 +81,7 @@ SDL_TextSize SDL_MeasureText(SDL_Font* font, int x, int y, const char* fmt, ...)
 
 SDL_TextSize SDL_MeasureTextSizedV(SDL_Font* font, int x, int y, int w, int h, const char* fmt, va_list args) {
     if (!mxfont::usable_arguments("SDL_MeasureTextSized", font, fmt)) return SDL_TextSize{0, 0};
-    return measure_formatted(font, x, y, w, h, fmt, args);
+    return measure_formatted("SDL_MeasureTextSized", font, x, y, w, h, fmt, args);
 }
 
 SDL_TextSize SDL_MeasureTextSized(SDL_Font* font, int x, int y, int w, int h, const char* fmt, ...) {
@@ -76,17 +94,17 @@ SDL_TextSize SDL_MeasureTextSized(SDL_Font* font, int x, int y, int w, int h, co
 
 SDL_TextSize SDL_MeasureString(SDL_Font* font, int x, int y, const char* text) {
     if (!mxfont::usable_arguments("SDL_MeasureString", font, text, "text")) return SDL_TextSize{0, 0};
-    return measure_plain(font, x, y, font->width, font->height, text);
+    return measure_plain("SDL_MeasureString", font, x, y, font->width, font->height, text);
 }
 
 SDL_TextSize SDL_MeasureStringSized(SDL_Font* font, int x, int y, int w, int h, const char* text) {
     if (!mxfont::usable_arguments("SDL_MeasureStringSized", font, text, "text")) return SDL_TextSize{0, 0};
-    return measure_plain(font, x, y, w, h, text);
+    return measure_plain("SDL_MeasureStringSized", font, x, y, w, h, text);
 }
 
 SDL_TextSize SDL_MeasureUTF8V(SDL_Font* font, int x, int y, int* replaced, const char* fmt, va_list args) {
     if (!mxfont::usable_arguments("SDL_MeasureUTF8", font, fmt)) return nothing(replaced);
-    return measure_formatted<true>(font, x, y, font->width, font->height, fmt, args, replaced);
+    return measure_formatted<true>("SDL_MeasureUTF8", font, x, y, font->width, font->height, fmt, args, replaced);
 }
 
 SDL_TextSize SDL_MeasureUTF8(SDL_Font* font, int x, int y, int* replaced, const char* fmt, ...) {
@@ -100,7 +118,7 @@ SDL_TextSize SDL_MeasureUTF8(SDL_Font* font, int x, int y, int* replaced, const 
 SDL_TextSize SDL_MeasureUTF8SizedV(SDL_Font* font, int x, int y, int w, int h, int* replaced, const char* fmt,
                                    va_list args) {
     if (!mxfont::usable_arguments("SDL_MeasureUTF8Sized", font, fmt)) return nothing(replaced);
-    return measure_formatted<true>(font, x, y, w, h, fmt, args, replaced);
+    return measure_formatted<true>("SDL_MeasureUTF8Sized", font, x, y, w, h, fmt, args, replaced);
 }
 
 SDL_TextSize SDL_MeasureUTF8Sized(SDL_Font* font, int x, int y, int w, int h, int* replaced, const char* fmt, ...) {
@@ -113,10 +131,10 @@ SDL_TextSize SDL_MeasureUTF8Sized(SDL_Font* font, int x, int y, int w, int h, in
 
 SDL_TextSize SDL_MeasureStringUTF8(SDL_Font* font, int x, int y, const char* text, int* replaced) {
     if (!mxfont::usable_arguments("SDL_MeasureStringUTF8", font, text, "text")) return nothing(replaced);
-    return measure_plain<true>(font, x, y, font->width, font->height, text, replaced);
+    return measure_plain<true>("SDL_MeasureStringUTF8", font, x, y, font->width, font->height, text, replaced);
 }
 
 SDL_TextSize SDL_MeasureStringUTF8Sized(SDL_Font* font, int x, int y, int w, int h, const char* text, int* replaced) {
     if (!mxfont::usable_arguments("SDL_MeasureStringUTF8Sized", font, text, "text")) return nothing(replaced);
-    return measure_plain<true>(font, x, y, w, h, text, replaced);
+    return measure_plain<true>("SDL_MeasureStringUTF8Sized", font, x, y, w, h, text, replaced);
 }

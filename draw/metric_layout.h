@@ -136,6 +136,10 @@ public:
     size_t replaced(const char* text) const;
 
     const LineList& lines() const { return lines_; }
+    // Only breaks the text into lines, which lines() then holds (and
+    // align_width() measures): what the advance box needs, without placing
+    // a glyph.
+    void break_lines(const char* text);
     const TextLayout& glyphs() const { return glyphs_; }
 
     // At the style's size: pixels from a line's top down to the baseline,
@@ -207,7 +211,6 @@ private:
         return as_carried_ && letter_spacing_ == 0 ? carried_->glyphs : nullptr;
     }
     void build_glyphs(const char* text);
-    void break_lines(const char* text);
     void break_paragraph(const char* begin, const char* end);
     // The pen after a tab at pen (from the line's start).
     int64_t tab_stop(int64_t pen) const { return tab_ > 0 ? (floor_div(pen, tab_) + 1) * tab_ : pen; }
@@ -241,6 +244,27 @@ private:
     LineList lines_;
     std::vector<uint64_t> masks_;  // a glyph's column masks, while its metrics are worked out
 };
+
+// Prints the text laid out by `layout`, made for this surface (with
+// want_rows when mxfont::writable_directly(surface)), with its first
+// line's top-left corner at (x, y), in `color`, line boxes in `background`
+// when the style asks for them: what SDL_PrintLayoutString does with a
+// layout of its own.
+void print_laid_out(SDL_Surface* surface, MetricLayout& layout, int x, int y, Uint32 color, Uint32 background,
+                    const char* text);
+
+// The advance box of the lines the layout's last walk made, from its
+// (x, y): pen to pen across every line (wherever alignment put it), and at
+// least [0, align_width()); the lines' count times the line skip high.
+inline Box64 advance_box(const MetricLayout& layout) {
+    const auto& lines = layout.lines();
+    Box64 box{0, 0, layout.align_width(), static_cast<int64_t>(lines.size()) * layout.line_skip()};
+    for (const LayoutLine& line : lines) {
+        box.x0 = std::min(box.x0, line.x);
+        box.x1 = std::max(box.x1, line.x + line.width);
+    }
+    return box;
+}
 
 template <class Sink>
 void MetricLayout::walk(const char* text, int64_t x, int64_t y, Sink&& sink) {

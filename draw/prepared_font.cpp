@@ -16,30 +16,48 @@
 
 namespace mxfont {
 
-void release_prepared(SDL_PreparedFont* prepared) { delete prepared; }
+void delete_prepared(SDL_PreparedFont* prepared) { delete prepared; }
 
 namespace {
 
+// Calls store(kind, y, x) for the stores of glyph row y's drawn pixels,
+// left to right: each the widest that the run from its first pixel fills.
+template <class Store>
+void for_each_store(uint32_t row, uint32_t y, Store&& store) {
+    for (uint32_t m = row; m != 0;) {
+        const int x = __builtin_ctz(m);
+        const int run = __builtin_ctzll(~static_cast<uint64_t>(m >> x));
+        int k = PixelOffsets::kKinds - 1;
+        while ((1 << k) > run) --k;
+        store(k, y, x);
+        m &= ~(static_cast<uint32_t>((uint64_t{1} << (1 << k)) - 1) << x);
+    }
+}
+
+// The offsets in one block: the stores are counted first.
 std::unique_ptr<PixelOffsets> make_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, int bytes_per_pixel) {
     auto made = std::make_unique<PixelOffsets>();
     made->pitch = pitch, made->bytes_per_pixel = bytes_per_pixel;
+    uint32_t count[PixelOffsets::kKinds][128] = {};
     for (int c = 0; c < 128; ++c) {
-        for (int k = 0; k < PixelOffsets::kKinds; ++k) made->first[k][c] = static_cast<uint32_t>(made->at[k].size());
         const GlyphInk& ink = prepared.ink[c];
         for (uint32_t y = 0; y < ink.count; ++y)
-            for (uint32_t m = prepared.rows[ink.first + y]; m != 0;) {
-                // The widest store that the run of drawn pixels from x fills.
-                const int x = __builtin_ctz(m);
-                const int run = __builtin_ctzll(~static_cast<uint64_t>(m >> x));
-                int k = PixelOffsets::kKinds - 1;
-                while ((1 << k) > run) --k;
-                made->at[k].push_back(static_cast<int32_t>(y * pitch + x * bytes_per_pixel));
-                m &= ~(static_cast<uint32_t>((uint64_t{1} << (1 << k)) - 1) << x);
-            }
+            for_each_store(prepared.rows[ink.first + y], y, [&](int k, uint32_t, int) { ++count[k][c]; });
     }
+    uint32_t at = 0;
     for (int k = 0; k < PixelOffsets::kKinds; ++k) {
-        made->first[k][128] = static_cast<uint32_t>(made->at[k].size());
-        made->at[k].shrink_to_fit();
+        for (int c = 0; c < 128; ++c) made->first[k][c] = at, at += count[k][c];
+        made->first[k][128] = at;
+    }
+    made->at.resize(at);
+    for (int c = 0; c < 128; ++c) {
+        uint32_t next[PixelOffsets::kKinds];
+        for (int k = 0; k < PixelOffsets::kKinds; ++k) next[k] = made->first[k][c];
+        const GlyphInk& ink = prepared.ink[c];
+        for (uint32_t y = 0; y < ink.count; ++y)
+            for_each_store(prepared.rows[ink.first + y], y, [&](int k, uint32_t row, int x) {
+                made->at[next[k]++] = static_cast<int32_t>(row * pitch + x * bytes_per_pixel);
+            });
     }
     return made;
 }
@@ -48,30 +66,93 @@ bool fits(const PixelOffsets* kept, ptrdiff_t pitch, int bytes_per_pixel) {
     return kept != nullptr && kept->pitch == pitch && kept->bytes_per_pixel == bytes_per_pixel;
 }
 
+// The kept offsets for the layout, marked as used now; null when none.
+const PixelOffsets* find(KeptLayouts& kept, ptrdiff_t pitch, int bytes_per_pixel) {
+    for (KeptLayouts::Slot& slot : kept.slots) {
+        const PixelOffsets* offsets = slot.offsets.load();
+        if (!fits(offsets, pitch, bytes_per_pixel)) continue;
+        // Written only when it changes: prints on layouts that are kept
+        // write nothing that other threads read.
+        const uint32_t now = kept.clock.load(std::memory_order_relaxed);
+        if (slot.used.load(std::memory_order_relaxed) != now) slot.used.store(now, std::memory_order_relaxed);
+        return offsets;
+    }
+    return nullptr;
+}
+
+// Offsets that gave their slot up, released when the only print under way
+// is the caller's (which holds none of them): a print that started later
+// cannot find them. Under `adding`.
+void release_given_up(KeptLayouts& kept) {
+    if (kept.given_up.empty() || kept.printing.load() != 1) return;
+    for (const PixelOffsets* offsets : kept.given_up) delete offsets;
+    kept.given_up.clear();
+}
+
+// Makes and keeps the offsets for a layout not kept yet: in a free slot,
+// or in the one used least lately, until they fit in kBytes (a layout
+// whose offsets alone exceed it is kept all the same).
+const PixelOffsets* add(const SDL_PreparedFont& prepared, KeptLayouts& kept, ptrdiff_t pitch, int bytes_per_pixel) {
+    std::lock_guard<std::mutex> lock(kept.adding);
+    if (const PixelOffsets* offsets = find(kept, pitch, bytes_per_pixel)) return offsets;  // another print made them
+    release_given_up(kept);
+    std::unique_ptr<PixelOffsets> made = make_offsets(prepared, pitch, bytes_per_pixel);
+    kept.given_up.reserve(kept.given_up.size() + KeptLayouts::kSlots);
+    const uint32_t now = kept.clock.fetch_add(1, std::memory_order_relaxed) + 1;
+    KeptLayouts::Slot* free_slot = nullptr;
+    for (;;) {
+        KeptLayouts::Slot* least = nullptr;
+        for (KeptLayouts::Slot& slot : kept.slots) {
+            if (slot.offsets.load() == nullptr) {
+                if (free_slot == nullptr) free_slot = &slot;
+            } else if (least == nullptr || slot.used.load() < least->used.load()) {
+                least = &slot;
+            }
+        }
+        if (least == nullptr || (free_slot != nullptr && kept.kept_bytes + made->bytes() <= KeptLayouts::kBytes))
+            break;
+        const PixelOffsets* old = least->offsets.exchange(nullptr);
+        kept.kept_bytes -= old->bytes();
+        kept.given_up.push_back(old);
+        if (free_slot == nullptr) free_slot = least;
+    }
+    kept.kept_bytes += made->bytes();
+    free_slot->used.store(now, std::memory_order_relaxed);
+    free_slot->offsets.store(made.get());
+    release_given_up(kept);
+    return made.release();
+}
+
 }  // namespace
 
+void OffsetsInUse::release_when_idle(KeptLayouts& kept) noexcept {
+    // An add under way releases them itself. With `adding` held no slot
+    // gives its offsets up, so a print that starts after the count was seen
+    // at 0 can find none of these.
+    std::unique_lock<std::mutex> lock(kept.adding, std::try_to_lock);
+    if (!lock.owns_lock() || kept.printing.load() != 0) return;
+    for (const PixelOffsets* offsets : kept.given_up) delete offsets;
+    kept.given_up.clear();
+}
+
+KeptLayouts::~KeptLayouts() {
+    for (Slot& slot : slots) delete slot.offsets.load();
+    for (const PixelOffsets* offsets : given_up) delete offsets;
+}
+
 OffsetsInUse pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, int bytes_per_pixel) {
-    OffsetsInUse use;
-    for (const auto& slot : prepared.offsets) {
-        use.offsets = slot.load(std::memory_order_acquire);
-        if (fits(use.offsets, pitch, bytes_per_pixel)) return use;
+    KeptLayouts& kept = prepared.layouts;
+    // Counted before a slot is read, so that offsets which give their slot
+    // up in the meantime are released only after this print.
+    kept.printing.fetch_add(1);
+    OffsetsInUse use(&kept);
+    use.offsets = find(kept, pitch, bytes_per_pixel);
+    if (use.offsets != nullptr) return use;
+    try {
+        use.offsets = add(prepared, kept, pitch, bytes_per_pixel);
+    } catch (const std::bad_alloc&) {
+        use.offsets = nullptr;  // drawn pixel by pixel from the row masks
     }
-    std::unique_ptr<PixelOffsets> made = make_offsets(prepared, pitch, bytes_per_pixel);
-    // Into the first free slot; a print that filled it first with the same
-    // layout wins, and these offsets go.
-    for (auto& slot : prepared.offsets) {
-        const PixelOffsets* expected = nullptr;
-        if (slot.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel)) {
-            use.offsets = made.release();
-            return use;
-        }
-        if (fits(expected, pitch, bytes_per_pixel)) {
-            use.offsets = expected;
-            return use;
-        }
-    }
-    use.own = std::move(made);
-    use.offsets = use.own.get();
     return use;
 }
 
@@ -121,8 +202,7 @@ std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
     p->run_first[128] = static_cast<uint32_t>(p->runs.size());
     p->rows.shrink_to_fit(), p->columns.shrink_to_fit(), p->runs.shrink_to_fit();
     if (font.chars != nullptr && font.chars->count > 0 && font.chars->width == w && font.chars->height == h && h <= 64) {
-        p->chars.reset(new std::atomic<const CharInk*>[font.chars->count]);
-        for (size_t i = 0; i < font.chars->count; ++i) p->chars[i].store(nullptr, std::memory_order_relaxed);
+        p->chars = std::vector<std::atomic<const CharInk*>>(font.chars->count);  // each slot null
         p->char_count = font.chars->count;
     }
     return p;

@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <atomic>
 #include <cstdint>
-#include <memory>
+#include <mutex>
+#include <type_traits>
 #include <vector>
 
 #include "draw/column_masks.h"
 #include "font/font.h"
+#include "font/prepared_form.h"
 
 namespace mxfont {
 
@@ -52,33 +54,84 @@ struct ColumnRun {
 
 // The drawn pixels of every glyph as byte offsets from the glyph's
 // top-left pixel, for surfaces of one pitch and pixel size: drawing a
-// glyph is then the least work there is, a store per offset, in address
-// order. Adjacent pixels of a row go into one store of 1, 2, 4 or 8 pixels
-// (kind 0 to 3), which halves the stores of a font like the demo's;
-// glyph c's stores of kind k are at[k][first[k][c] .. first[k][c + 1]).
+// glyph is then a load and a store per run of pixels, in address order.
+// Adjacent pixels of a row go into one store of 1, 2, 4 or 8 pixels (kind
+// 0 to 3), which halves the stores of a font like the demo's; glyph c's
+// stores of kind k are at[first[k][c] .. first[k][c + 1]). (Offsets from a
+// row and a column, which would fit every layout, took 1.45 times as long
+// to print the demo's message: a multiply and a shift more per store.)
 struct PixelOffsets {
     static constexpr int kKinds = 4;
     ptrdiff_t pitch;
     int bytes_per_pixel;
-    std::vector<int32_t> at[kKinds];
     uint32_t first[kKinds][129];
+    std::vector<int32_t> at;
+
+    size_t bytes() const { return sizeof *this + at.capacity() * sizeof at[0]; }
 };
 
-// Offsets that a print uses: kept by the prepared font, or made for this
-// print alone (`own`) when the font keeps as many layouts as it may.
-struct OffsetsInUse {
+// The offsets a prepared font keeps, one set per surface layout that it
+// was printed on lately: up to kSlots layouts and kBytes bytes, past which
+// the layout used least lately gives its slot up. Prints find their
+// layout without a lock; making offsets for a new layout takes `adding`.
+// Offsets that gave their slot up are released once no print is under
+// way (`printing`), which a print that might hold them shows.
+struct KeptLayouts {
+    static constexpr int kSlots = 16;
+    static constexpr size_t kBytes = size_t{1} << 20;
+    struct Slot {
+        std::atomic<const PixelOffsets*> offsets{nullptr};
+        std::atomic<uint32_t> used{0};  // `clock` when it was last printed with
+    };
+    Slot slots[kSlots];
+    std::atomic<uint32_t> printing{0};
+    std::atomic<uint32_t> clock{0};  // one tick per layout added
+    std::mutex adding;
+    size_t kept_bytes = 0;                           // under `adding`
+    std::vector<const PixelOffsets*> given_up;       // under `adding`
+
+    KeptLayouts() = default;
+    KeptLayouts(const KeptLayouts&) = delete;
+    KeptLayouts& operator=(const KeptLayouts&) = delete;
+    ~KeptLayouts();
+};
+
+// The offsets that one print uses (null when there was no memory for
+// them), held for it until it ends.
+class OffsetsInUse {
+public:
+    OffsetsInUse() = default;
+    // For a print already counted in kept.printing.
+    explicit OffsetsInUse(KeptLayouts* kept) : kept_(kept) {}
+    OffsetsInUse(OffsetsInUse&& other) noexcept : offsets(other.offsets), kept_(other.kept_) { other.kept_ = nullptr; }
+    OffsetsInUse& operator=(const OffsetsInUse&) = delete;
+    ~OffsetsInUse() {
+        if (kept_ != nullptr && kept_->printing.fetch_sub(1) == 1) release_when_idle(*kept_);
+    }
     const PixelOffsets* offsets = nullptr;
-    std::unique_ptr<const PixelOffsets> own;
+
+private:
+    // Releases the offsets that gave their slot up once no print is under
+    // way, so that they never pile up while prints on other threads keep
+    // every add from seeing itself alone.
+    static void release_when_idle(KeptLayouts& kept) noexcept;
+
+    KeptLayouts* kept_ = nullptr;
 };
 
 // The offsets for the surface layout, from the prepared font's row masks
-// (which it must have): made on the first print on each layout and kept
-// for up to kKeptLayouts layouts, past which each print makes its own.
+// (which it must have): kept from an earlier print on that layout, or made
+// now and kept.
 OffsetsInUse pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, int bytes_per_pixel);
+
+// Deletes a prepared form: its PreparedHead's release function.
+void delete_prepared(SDL_PreparedFont* prepared);
 
 }  // namespace mxfont
 
 struct SDL_PreparedFont {
+    // First, so that the font record's code can release the form.
+    mxfont::PreparedHead head{&mxfont::delete_prepared};
     int32_t width, height;  // of the font when it was prepared
     // The form of glyphs drawn at the font's own size, which ink[] is of:
     //   rows:    glyphs of at most 32 x 64 cells, one mask of drawn columns
@@ -94,27 +147,28 @@ struct SDL_PreparedFont {
     // of glyph c are runs[run_first[c] .. run_first[c + 1]).
     std::vector<mxfont::ColumnRun> runs;
     uint32_t run_first[129] = {};
-    // The row masks' pixels as offsets for the first surface layouts drawn
-    // on. A slot, once set, keeps its offsets until the prepared form goes,
-    // so a print (from any thread) that finds them uses them without a
-    // count or a lock.
-    static constexpr int kKeptLayouts = 4;
-    mutable std::atomic<const mxfont::PixelOffsets*> offsets[kKeptLayouts] = {};
+    // The row masks' pixels as offsets for the layouts printed on lately.
+    mutable mxfont::KeptLayouts layouts;
     // The glyphs beyond code 127, prepared lazily: one slot per glyph the
     // font held when prepared (glyphs of at most 64 rows), set by the first
     // print that draws it (from any thread: the first to set a slot wins)
     // and kept until the prepared form goes. Only glyphs drawn take memory
     // beyond the slots.
+    // (A vector, not a unique_ptr of an array: that is no standard-layout
+    // member in every standard library.)
     size_t char_count = 0;
-    std::unique_ptr<std::atomic<const mxfont::CharInk*>[]> chars;
+    mutable std::vector<std::atomic<const mxfont::CharInk*>> chars;
 
     SDL_PreparedFont() = default;
     SDL_PreparedFont(const SDL_PreparedFont&) = delete;
     SDL_PreparedFont& operator=(const SDL_PreparedFont&) = delete;
     ~SDL_PreparedFont() {
-        for (auto& kept : offsets) delete kept.load();
         for (size_t i = 0; i < char_count; ++i) delete chars[i].load();
     }
 };
+// A standard-layout record starts with its first member, where
+// release_prepared finds the head.
+static_assert(std::is_standard_layout_v<SDL_PreparedFont> && offsetof(SDL_PreparedFont, head) == 0,
+              "a prepared form starts with its PreparedHead");
 
 #endif

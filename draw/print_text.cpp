@@ -14,6 +14,7 @@
 #include <cstdarg>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "draw/arguments.h"
 #include "draw/cell_runs.h"
@@ -24,6 +25,7 @@
 #include "draw/simd_level.h"
 #include "draw/surface_access.h"
 #include "draw/text_layout.h"
+#include "font/sdl_error.h"
 
 namespace {
 
@@ -62,14 +64,35 @@ inline void store(Uint8* p, Uint32 pixel) {
     }
 }
 
-// Fills w x h pixels whose top-left pixel starts at p, column by column:
-// rectangles are narrow and tall (a column's run of cells), so the inner
-// loop is the long one.
+// Fills w x h pixels whose top-left pixel starts at p, row by row, each
+// row with copies of up to 8 pixels of `pattern` (the pixel's bytes 8
+// times): two that overlap for a row of 2 to 8 pixels, as many as it takes
+// for a wider one. Storing a 4x-scaled glyph's rectangles a pixel at a time
+// took three quarters of its print.
 template <int Bpp>
-inline void fill(Uint8* p, ptrdiff_t pitch, int32_t w, int32_t h, Uint32 pixel) {
-    const ptrdiff_t height = h * pitch;
-    for (int32_t col = 0; col < w; ++col, p += Bpp)
-        for (ptrdiff_t row = 0; row < height; row += pitch) store<Bpp>(p + row, pixel);
+inline void fill(Uint8* p, ptrdiff_t pitch, int32_t w, int32_t h, const Uint8* pattern) {
+    Uint8* const end = p + h * pitch;
+    auto rows = [&](auto&& row) {
+        for (; p != end; p += pitch) row(p);
+    };
+    if (w == 1) return rows([&](Uint8* r) { std::memcpy(r, pattern, Bpp); });
+    // Widths of one copy: 2, 4 and 8 (text scaled 2, 4 or 8 times).
+    if (w == 2) return rows([&](Uint8* r) { std::memcpy(r, pattern, 2 * Bpp); });
+    if (w == 4) return rows([&](Uint8* r) { std::memcpy(r, pattern, 4 * Bpp); });
+    if (w == 8) return rows([&](Uint8* r) { std::memcpy(r, pattern, 8 * Bpp); });
+    if (w < 4) {
+        const ptrdiff_t last = (w - 2) * Bpp;
+        return rows([&](Uint8* r) { std::memcpy(r, pattern, 2 * Bpp), std::memcpy(r + last, pattern, 2 * Bpp); });
+    }
+    if (w < 8) {
+        const ptrdiff_t last = (w - 4) * Bpp;
+        return rows([&](Uint8* r) { std::memcpy(r, pattern, 4 * Bpp), std::memcpy(r + last, pattern, 4 * Bpp); });
+    }
+    const ptrdiff_t last = (w - 8) * Bpp;
+    rows([&](Uint8* r) {
+        for (ptrdiff_t x = 0; x < last; x += 8 * Bpp) std::memcpy(r + x, pattern, 8 * Bpp);
+        std::memcpy(r + last, pattern, 8 * Bpp);
+    });
 }
 
 // The surface's fields are copied once: the compiler cannot keep them in
@@ -85,17 +108,22 @@ struct DirectWriter {
     // hands on its row masks; they are drawn from these at every level
     // (faster than the AVX-512 row stores at 16, 24 and 32 bits, within 3%
     // at 8), copying runs of `pattern`: the pixel's bytes 8 times, as
-    // store() lays them.
-    mxfont::OffsetsInUse in_use;
+    // store() lays them, which rectangles are filled from too.
+    // (Null for a prepared font's glyphs when there was no memory for
+    // them.) The print holds them (OffsetsInUse) outside the writer: a
+    // writer whose address a call that is not inlined has seen is loaded
+    // again after every store of a pixel.
+    const bool prepared_rows;
+    const mxfont::PixelOffsets* offsets;
     Uint8 pattern[8 * Bpp];
 
-    DirectWriter(SDL_Surface* s, Uint32 p, const SDL_PreparedFont* prepared_rows)
+    DirectWriter(SDL_Surface* s, Uint32 p, bool prepared, const mxfont::PixelOffsets* prepared_offsets)
         : pixels(static_cast<Uint8*>(s->pixels)),
           pitch(s->pitch),
           box(clip_box(s)),
-          pixel(p) {
-        if (prepared_rows == nullptr) return;
-        in_use = mxfont::pixel_offsets(*prepared_rows, pitch, Bpp);
+          pixel(p),
+          prepared_rows(prepared),
+          offsets(prepared_offsets) {
         for (int i = 0; i < 8; ++i) store<Bpp>(pattern + i * Bpp, pixel);
     }
 
@@ -105,29 +133,47 @@ struct DirectWriter {
     // The offsets' stores of kind K (1 << K pixels each) for glyph `code`.
     template <int K>
     void runs(Uint8* origin, unsigned code) const {
-        const mxfont::PixelOffsets& offsets = *in_use.offsets;
-        const int32_t* at = offsets.at[K].data();
-        for (uint32_t i = offsets.first[K][code], end = offsets.first[K][code + 1]; i < end; ++i)
-            std::memcpy(origin + at[i], pattern, (1 << K) * Bpp);
+        constexpr int kBytes = (1 << K) * Bpp;
+        const int32_t* at = offsets->at.data();
+        const uint32_t first = offsets->first[K][code], end = offsets->first[K][code + 1];
+        if constexpr ((kBytes & (kBytes - 1)) == 0) {
+            // Copies of 1 to 32 bytes: held apart from the writer, which the
+            // stores might overwrite as far as the compiler knows, so that
+            // they stay in registers instead of being loaded again after
+            // every store. (Copies of 3, 6, 12 and 24 bytes built from
+            // registers printed the 24-bit message 12% slower.)
+            Uint8 bytes[kBytes];
+            std::memcpy(bytes, pattern, sizeof bytes);
+            for (uint32_t i = first; i < end; ++i) std::memcpy(origin + at[i], bytes, sizeof bytes);
+        } else {
+            for (uint32_t i = first; i < end; ++i) std::memcpy(origin + at[i], pattern, kBytes);
+        }
+    }
+
+    // The lambda and the call get copies, not the writer: once the
+    // writer's address is passed to a call that is not inlined, every store
+    // of a pixel might change it, and its fields are loaded again after each.
+    void pixel_by_pixel(const PlacedGlyph& g) const {
+        const ClipBox clip = box;
+        mxfont::for_each_visible_pixel(g, clip, [to = pixels, step = pitch, value = pixel](int32_t x, int32_t y) {
+            store<Bpp>(to + y * step + x * Bpp, value);
+        });
     }
 
     void operator()(const PlacedGlyph& g) const {
-        if (g.x < box.x0 || g.y < box.y0 || g.x + g.right >= box.x1 || g.y + g.bottom >= box.y1) {
-            mxfont::for_each_visible_pixel(g, box, [&](int32_t x, int32_t y) {
-                store<Bpp>(pixels + y * pitch + x * Bpp, pixel);
-            });
-            return;
-        }
+        if (g.x < box.x0 || g.y < box.y0 || g.x + g.right >= box.x1 || g.y + g.bottom >= box.y1)
+            return pixel_by_pixel(g);
         // Wholly inside the clip rectangle: no bounds tests per pixel.
         Uint8* origin = pixels + g.y * pitch + g.x * Bpp;
         if (g.form == InkForm::rows) {
             // A prepared font's offsets give its stores, a run of pixels
             // each; row masks made per call are stored with vector stores,
             // at the level that has them.
-            if (in_use.offsets != nullptr) {
+            if (offsets != nullptr) {
                 runs<3>(origin, g.code), runs<2>(origin, g.code), runs<1>(origin, g.code), runs<0>(origin, g.code);
                 return;
             }
+            if (prepared_rows) return pixel_by_pixel(g);  // there was no memory for its offsets
 #if defined(__x86_64__) || defined(__i386__)
             return mxfont::store_rows<Bpp>(origin, pitch, g.rows, g.top, g.bottom, g.right, pixel);
 #endif
@@ -147,7 +193,7 @@ struct DirectWriter {
             return;
         }
         for (const InkRect* r = g.rects; r != g.rects + g.count; ++r)
-            fill<Bpp>(origin + r->y0 * pitch + r->x0 * Bpp, pitch, r->x1 - r->x0, r->y1 - r->y0, pixel);
+            fill<Bpp>(origin + r->y0 * pitch + r->x0 * Bpp, pitch, r->x1 - r->x0, r->y1 - r->y0, pattern);
     }
 };
 
@@ -166,38 +212,62 @@ struct PixelWriter {
     }
 };
 
+// A prepared font's offsets for this surface are held until the walk
+// ends; walk(writer) prints with a writer that stores into the surface.
+template <int Bpp, class Walk>
+void print_directly(SDL_Surface* surface, Uint32 color, const SDL_PreparedFont* prepared, Walk&& walk) {
+    const mxfont::OffsetsInUse in_use =
+        prepared != nullptr ? mxfont::pixel_offsets(*prepared, surface->pitch, Bpp) : mxfont::OffsetsInUse();
+    walk(DirectWriter<Bpp>(surface, color, prepared != nullptr, in_use.offsets));
+}
+
 template <bool Utf8>
 void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color, const char* text) {
     const bool direct = mxfont::writable_directly(surface);
     const int bpp = surface->format->BytesPerPixel;
     mxfont::TextLayout layout(font, w, h, direct);
     if (direct) {
+        auto walk = [&](const auto& writer) { layout.walk<Utf8>(text, x, y, writer); };
         switch (bpp) {
-        case 1: return (void)layout.walk<Utf8>(text, x, y, DirectWriter<1>(surface, color, layout.prepared_rows()));
-        case 2: return (void)layout.walk<Utf8>(text, x, y, DirectWriter<2>(surface, color, layout.prepared_rows()));
-        case 3: return (void)layout.walk<Utf8>(text, x, y, DirectWriter<3>(surface, color, layout.prepared_rows()));
-        case 4: return (void)layout.walk<Utf8>(text, x, y, DirectWriter<4>(surface, color, layout.prepared_rows()));
+        case 1: return print_directly<1>(surface, color, layout.prepared_rows(), walk);
+        case 2: return print_directly<2>(surface, color, layout.prepared_rows(), walk);
+        case 3: return print_directly<3>(surface, color, layout.prepared_rows(), walk);
+        case 4: return print_directly<4>(surface, color, layout.prepared_rows(), walk);
         default: break;
         }
     }
     layout.walk<Utf8>(text, x, y, PixelWriter(surface, color));
 }
 
-template <bool Utf8 = false>
-void draw_formatted(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color, const char* fmt,
-                    va_list args) {
-    mxfont::TextBuffer buffer;
-    mxfont::format_text(buffer, fmt, args);
-    if (Utf8) mxfont::keep_whole_characters(buffer);
-    draw<Utf8>(surface, font, x, y, w, h, color, buffer.text);
+// A print that runs out of memory part way (for the offsets of a new
+// layout, the rectangles of scaled glyphs, or a glyph beyond code 127
+// prepared on first use) stops there: what it drew stays, and SDL's error
+// says so. No exception reaches a C caller.
+template <class Print>
+void print_or_report(const char* caller, Print&& print) {
+    try {
+        print();
+    } catch (const std::bad_alloc&) {
+        mxfont::report_out_of_memory(caller);
+    }
 }
 
 template <bool Utf8 = false>
-void draw_plain(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color, const char* text) {
+void draw_formatted(const char* caller, SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h,
+                    Uint32 color, const char* fmt, va_list args) {
+    mxfont::TextBuffer buffer;
+    mxfont::format_text(buffer, fmt, args);
+    if (Utf8) mxfont::keep_whole_characters(buffer);
+    print_or_report(caller, [&] { draw<Utf8>(surface, font, x, y, w, h, color, buffer.text); });
+}
+
+template <bool Utf8 = false>
+void draw_plain(const char* caller, SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
+                const char* text) {
     mxfont::TextBuffer buffer;
     mxfont::copy_text(buffer, text);
     if (Utf8) mxfont::keep_whole_characters(buffer);
-    draw<Utf8>(surface, font, x, y, w, h, color, buffer.text);
+    print_or_report(caller, [&] { draw<Utf8>(surface, font, x, y, w, h, color, buffer.text); });
 }
 
 // The layout by the face's metrics through a writer: glyphs by the
@@ -236,22 +306,31 @@ void paint(mxfont::MetricLayout& layout, const char* text, int x, int y, const W
     layout.walk(text, x, y, LayoutPainter<Writer>{writer, background});
 }
 
-void draw_layout(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const SDL_TextStyle* style,
-                 const char* text) {
+}  // namespace
+
+void mxfont::print_laid_out(SDL_Surface* surface, MetricLayout& layout, int x, int y, Uint32 color,
+                            Uint32 background, const char* text) {
     const bool direct = mxfont::writable_directly(surface);
-    mxfont::MetricLayout layout(font, style, direct);
-    const Uint32 background = style != nullptr ? style->background : 0;
     const SDL_PreparedFont* rows = layout.glyphs().prepared_rows();
     if (direct) {
+        auto walk = [&](const auto& writer) { paint(layout, text, x, y, writer, background); };
         switch (surface->format->BytesPerPixel) {
-        case 1: return paint(layout, text, x, y, DirectWriter<1>(surface, color, rows), background);
-        case 2: return paint(layout, text, x, y, DirectWriter<2>(surface, color, rows), background);
-        case 3: return paint(layout, text, x, y, DirectWriter<3>(surface, color, rows), background);
-        case 4: return paint(layout, text, x, y, DirectWriter<4>(surface, color, rows), background);
+        case 1: return print_directly<1>(surface, color, rows, walk);
+        case 2: return print_directly<2>(surface, color, rows, walk);
+        case 3: return print_directly<3>(surface, color, rows, walk);
+        case 4: return print_directly<4>(surface, color, rows, walk);
         default: break;
         }
     }
     paint(layout, text, x, y, PixelWriter(surface, color), background);
+}
+
+namespace {
+
+void draw_layout(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const SDL_TextStyle* style,
+                 const char* text) {
+    mxfont::MetricLayout layout(font, style, mxfont::writable_directly(surface));
+    mxfont::print_laid_out(surface, layout, x, y, color, style != nullptr ? style->background : 0, text);
 }
 
 }  // namespace
@@ -259,7 +338,7 @@ void draw_layout(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 colo
 void SDL_PrintTextV(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* fmt,
                     va_list args) {
     if (mxfont::usable_arguments("SDL_PrintText", surface, font, fmt))
-        draw_formatted(surface, font, x, y, font->width, font->height, color, fmt, args);
+        draw_formatted("SDL_PrintText", surface, font, x, y, font->width, font->height, color, fmt, args);
 }
 
 void SDL_PrintText(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* fmt, ...) {
@@ -272,7 +351,7 @@ void SDL_PrintText(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 co
 void SDL_PrintTextSizedV(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
                          const char* fmt, va_list args) {
     if (mxfont::usable_arguments("SDL_PrintTextSized", surface, font, fmt))
-        draw_formatted(surface, font, x, y, w, h, color, fmt, args);
+        draw_formatted("SDL_PrintTextSized", surface, font, x, y, w, h, color, fmt, args);
 }
 
 void SDL_PrintTextSized(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
@@ -285,18 +364,18 @@ void SDL_PrintTextSized(SDL_Surface* surface, SDL_Font* font, int x, int y, int 
 
 void SDL_PrintString(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* text) {
     if (mxfont::usable_arguments("SDL_PrintString", surface, font, text, "text"))
-        draw_plain(surface, font, x, y, font->width, font->height, color, text);
+        draw_plain("SDL_PrintString", surface, font, x, y, font->width, font->height, color, text);
 }
 
 void SDL_PrintStringSized(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
                           const char* text) {
     if (mxfont::usable_arguments("SDL_PrintStringSized", surface, font, text, "text"))
-        draw_plain(surface, font, x, y, w, h, color, text);
+        draw_plain("SDL_PrintStringSized", surface, font, x, y, w, h, color, text);
 }
 
 void SDL_PrintUTF8V(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* fmt, va_list args) {
     if (mxfont::usable_arguments("SDL_PrintUTF8", surface, font, fmt))
-        draw_formatted<true>(surface, font, x, y, font->width, font->height, color, fmt, args);
+        draw_formatted<true>("SDL_PrintUTF8", surface, font, x, y, font->width, font->height, color, fmt, args);
 }
 
 void SDL_PrintUTF8(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* fmt, ...) {
@@ -309,7 +388,7 @@ void SDL_PrintUTF8(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 co
 void SDL_PrintUTF8SizedV(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
                          const char* fmt, va_list args) {
     if (mxfont::usable_arguments("SDL_PrintUTF8Sized", surface, font, fmt))
-        draw_formatted<true>(surface, font, x, y, w, h, color, fmt, args);
+        draw_formatted<true>("SDL_PrintUTF8Sized", surface, font, x, y, w, h, color, fmt, args);
 }
 
 void SDL_PrintUTF8Sized(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
@@ -322,13 +401,13 @@ void SDL_PrintUTF8Sized(SDL_Surface* surface, SDL_Font* font, int x, int y, int 
 
 void SDL_PrintStringUTF8(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const char* text) {
     if (mxfont::usable_arguments("SDL_PrintStringUTF8", surface, font, text, "text"))
-        draw_plain<true>(surface, font, x, y, font->width, font->height, color, text);
+        draw_plain<true>("SDL_PrintStringUTF8", surface, font, x, y, font->width, font->height, color, text);
 }
 
 void SDL_PrintStringUTF8Sized(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
                               const char* text) {
     if (mxfont::usable_arguments("SDL_PrintStringUTF8Sized", surface, font, text, "text"))
-        draw_plain<true>(surface, font, x, y, w, h, color, text);
+        draw_plain<true>("SDL_PrintStringUTF8Sized", surface, font, x, y, w, h, color, text);
 }
 
 void SDL_PrintLayoutV(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const SDL_TextStyle* style,
@@ -337,7 +416,7 @@ void SDL_PrintLayoutV(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32
     mxfont::TextBuffer buffer;
     mxfont::format_text(buffer, fmt, args);
     if (style != nullptr && (style->flags & SDL_TEXT_UTF8)) mxfont::keep_whole_characters(buffer);
-    draw_layout(surface, font, x, y, color, style, buffer.text);
+    print_or_report("SDL_PrintLayout", [&] { draw_layout(surface, font, x, y, color, style, buffer.text); });
 }
 
 void SDL_PrintLayout(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const SDL_TextStyle* style,
@@ -354,5 +433,5 @@ void SDL_PrintLayoutString(SDL_Surface* surface, SDL_Font* font, int x, int y, U
     mxfont::TextBuffer buffer;
     mxfont::copy_text(buffer, text);
     if (style != nullptr && (style->flags & SDL_TEXT_UTF8)) mxfont::keep_whole_characters(buffer);
-    draw_layout(surface, font, x, y, color, style, buffer.text);
+    print_or_report("SDL_PrintLayoutString", [&] { draw_layout(surface, font, x, y, color, style, buffer.text); });
 }

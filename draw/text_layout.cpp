@@ -1,6 +1,7 @@
 #include "draw/text_layout.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "draw/cell_runs.h"
 #include "draw/column_masks.h"
@@ -12,13 +13,9 @@ namespace {
 
 // starts[X] = ceil(X * drawn / cells) for X = 0..cells: the first drawn
 // index whose floor(index * cells / drawn) is X.
-std::vector<int32_t> span_starts(int32_t cells, int32_t drawn) {
-    std::vector<int32_t> starts(static_cast<size_t>(cells) + 1);
+void span_starts(int32_t cells, int32_t drawn, int32_t* starts) {
     for (int32_t i = 0; i <= cells; ++i)
-        starts[static_cast<size_t>(i)] =
-            cells == drawn ? i
-                           : static_cast<int32_t>((static_cast<int64_t>(i) * drawn + cells - 1) / cells);
-    return starts;
+        starts[i] = cells == drawn ? i : static_cast<int32_t>((static_cast<int64_t>(i) * drawn + cells - 1) / cells);
 }
 
 }  // namespace
@@ -63,14 +60,15 @@ TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want
     if (!drawable_) return;
     // Glyphs beyond 127 are read as column masks in every form but rects.
     column_masks_fn_ = forms.column_masks;
+    // A prepared font's glyphs at its own size need no table of glyphs built.
+    if (prepared_ == nullptr || form_ == InkForm::rects) std::memset(built_, 0, sizeof built_);
     if (form_ == InkForm::rows) {
         if (prepared_ == nullptr) row_masks_fn_ = forms.row_masks_for(font->height);
         return;
     }
     if (form_ == InkForm::columns) return;
-    col_start_ = span_starts(font->width, glyph_w);
-    row_start_ = span_starts(font->height, glyph_h);
-    rects_.reserve(512);
+    span_starts(font->width, glyph_w, col_start_.room(static_cast<size_t>(font->width) + 1));
+    span_starts(font->height, glyph_h, row_start_.room(static_cast<size_t>(font->height) + 1));
 }
 
 void TextLayout::build_columns(int32_t** glyph, GlyphInk& g) {
@@ -89,21 +87,25 @@ void TextLayout::build_rows(int32_t** glyph, GlyphInk& g) {
 
 // The drawn pixels that show cells [y_begin, y_end) of font column x.
 void TextLayout::add_rect(int32_t x, int32_t y_begin, int32_t y_end, GlyphInk& g) {
-    const int32_t y0 = row_start_[static_cast<size_t>(y_begin)], y1 = row_start_[static_cast<size_t>(y_end)];
+    const int32_t* rows = row_start_.at(0);
+    const int32_t* columns = col_start_.at(0);
+    const int32_t y0 = rows[y_begin], y1 = rows[y_end];
     if (y0 == y1) return;  // only rows that are never shown
-    const int32_t x0 = col_start_[static_cast<size_t>(x)], x1 = col_start_[static_cast<size_t>(x) + 1];
-    rects_.push_back(InkRect{x0, y0, x1, y1});
+    const int32_t x0 = columns[x], x1 = columns[x + 1];
+    *rects_.room(1) = InkRect{x0, y0, x1, y1};
+    rects_.use(1);
     if (g.bottom < 0 || y0 < g.top) g.top = y0;
     g.right = x1 - 1;
     if (y1 - 1 > g.bottom) g.bottom = y1 - 1;
 }
 
 void TextLayout::build_rects(unsigned code, int32_t** glyph, GlyphInk& g) {
-    g.first = static_cast<uint32_t>(rects_.size());
+    g.first = static_cast<uint32_t>(rects_.used());
     const int32_t width = font_->width, height = font_->height;
+    const int32_t* columns = col_start_.at(0);
     auto emit = [&](int32_t x, int32_t y_begin, int32_t y_end) { add_rect(x, y_begin, y_end, g); };
     auto shown = [&](int32_t x) {  // some drawn column shows font column x
-        return col_start_[static_cast<size_t>(x)] != col_start_[static_cast<size_t>(x) + 1];
+        return columns[x] != columns[x + 1];
     };
     if (prepared_ != nullptr) {
         for (uint32_t i = prepared_->run_first[code]; i < prepared_->run_first[code + 1]; ++i) {
@@ -112,17 +114,17 @@ void TextLayout::build_rects(unsigned code, int32_t** glyph, GlyphInk& g) {
         }
     } else if (height <= 64) {
         // All of the glyph's column masks in one pass, then their runs.
-        glyph_masks_.resize(static_cast<size_t>(width));
-        column_masks_fn_(glyph, width, height, font_->blank, glyph_masks_.data());
+        uint64_t* masks = glyph_masks_.room(static_cast<size_t>(width));
+        column_masks_fn_(glyph, width, height, font_->blank, masks);
         for (int32_t x = 0; x < width; ++x)
             if (shown(x))
-                for_each_run_in_mask(glyph_masks_[static_cast<size_t>(x)], [&](int32_t b, int32_t e) { emit(x, b, e); });
+                for_each_run_in_mask(masks[x], [&](int32_t b, int32_t e) { emit(x, b, e); });
     } else {
         for (int32_t x = 0; x < width; ++x)
             if (shown(x) && glyph[x] != nullptr)
                 for_each_run(glyph[x], height, font_->blank, column_masks_fn_, [&](int32_t b, int32_t e) { emit(x, b, e); });
     }
-    g.count = static_cast<uint32_t>(rects_.size()) - g.first;
+    g.count = static_cast<uint32_t>(rects_.used()) - g.first;
 }
 
 // The rows of bits of a glyph beyond 127, or of the box: the outline of
@@ -184,9 +186,10 @@ const GlyphInk& TextLayout::char_ink(uint32_t key) {
         auto drawn = [&](int32_t x, int32_t y) {
             return (bits[static_cast<size_t>(y) * row + static_cast<size_t>(x / 8)] >> (7 - x % 8)) & 1;
         };
-        g.first = static_cast<uint32_t>(rects_.size());
+        g.first = static_cast<uint32_t>(rects_.used());
+        const int32_t* columns = col_start_.at(0);
         for (int32_t x = 0; x < width; ++x) {
-            if (col_start_[static_cast<size_t>(x)] == col_start_[static_cast<size_t>(x) + 1]) continue;
+            if (columns[x] == columns[x + 1]) continue;
             for (int32_t y = 0; y < height;) {
                 if (!drawn(x, y)) {
                     ++y;
@@ -198,7 +201,7 @@ const GlyphInk& TextLayout::char_ink(uint32_t key) {
                 y = end;
             }
         }
-        g.count = static_cast<uint32_t>(rects_.size()) - g.first;
+        g.count = static_cast<uint32_t>(rects_.used()) - g.first;
     } else {  // at most 64 rows
         const size_t first = char_columns_.size();
         char_columns_.resize(first + static_cast<size_t>(width));

@@ -74,8 +74,9 @@ struct PlacedGlyph {
     int32_t top, right, bottom;
 };
 
-// Masks of the glyphs built so far: inline room for Inline masks, which
-// keeps typical texts off the heap, then heap room as needed.
+// Masks (or rectangles, or spans) of the glyphs built so far: inline room
+// for Inline of them, which keeps typical texts off the heap, then heap
+// room as needed.
 template <class Mask, size_t Inline>
 class MaskBuffer {
 public:
@@ -86,11 +87,14 @@ public:
     // Room for count more masks after the used ones.
     Mask* room(size_t count) {
         if (used_ + count > capacity_) {
-            capacity_ = 2 * (used_ + count);
-            std::unique_ptr<Mask[]> grown(new Mask[capacity_]);
+            // The capacity changes only once the room is there: a buffer
+            // whose growth ran out of memory stays as it was.
+            const size_t capacity = 2 * (used_ + count);
+            std::unique_ptr<Mask[]> grown(new Mask[capacity]);
             std::copy(data_, data_ + used_, grown.get());
             heap_ = std::move(grown);
             data_ = heap_.get();
+            capacity_ = capacity;
         }
         return data_ + used_;
     }
@@ -208,16 +212,21 @@ private:
     const SDL_PreparedFont* prepared_ = nullptr;  // when the font is prepared at its present size
     bool drawable_;
     InkForm form_;
-    std::vector<int32_t> col_start_;  // font column X shows in [col_start_[X], col_start_[X + 1])
-    std::vector<int32_t> row_start_;
+    // Scaled: font column X shows in drawn columns [col_start_[X],
+    // col_start_[X + 1]), and likewise for rows; inline for fonts of up to
+    // 256 cells a side.
+    MaskBuffer<int32_t, 257> col_start_;
+    MaskBuffer<int32_t, 257> row_start_;
     ColumnMasksFn column_masks_fn_ = nullptr;
     RowMasksFn row_masks_fn_ = nullptr;
     // Texts of up to 50 distinct glyphs of 20 columns or rows fit inline.
     MaskBuffer<uint64_t, 1024> columns_;
     MaskBuffer<uint32_t, 1024> rows_;
-    std::vector<uint64_t> glyph_masks_;  // one glyph's column masks while its rectangles are made
-    std::vector<InkRect> rects_;
-    bool built_[128] = {};  // glyphs_[c] is set only once built_[c]
+    MaskBuffer<uint64_t, 256> glyph_masks_;  // one glyph's column masks while its rectangles are made
+    // Texts of up to 512 rectangles (the message scaled 4x has 370) keep
+    // scaled text off the heap.
+    MaskBuffer<InkRect, 512> rects_;
+    bool built_[128];  // glyphs_[c] is set only once built_[c]; zeroed only where the walk builds glyphs
     GlyphInk glyphs_[128];
 };
 
@@ -267,7 +276,7 @@ __attribute__((always_inline)) inline PlacedGlyph TextLayout::place(unsigned cod
     const GlyphInk& g = ink(code);
     return PlacedGlyph{x, y, form_, static_cast<uint8_t>(code), form_ == InkForm::columns ? columns_at(g.first) : nullptr,
                        form_ == InkForm::rows ? rows_at(g.first) : nullptr,
-                       form_ == InkForm::rects ? rects_.data() + g.first : nullptr, g.count, g.top, g.right,
+                       form_ == InkForm::rects ? rects_.at(g.first) : nullptr, g.count, g.top, g.right,
                        g.bottom};
 }
 
@@ -283,7 +292,7 @@ inline PlacedGlyph TextLayout::place_key(uint32_t key, int64_t x, int64_t y) {
     const bool rects = form_ == InkForm::rects;
     return PlacedGlyph{x, y, rects ? InkForm::rects : InkForm::columns, 128,
                        rects ? nullptr : char_columns_.data() + g.first, nullptr,
-                       rects ? rects_.data() + g.first : nullptr, g.count, g.top, g.right, g.bottom};
+                       rects ? rects_.at(g.first) : nullptr, g.count, g.top, g.right, g.bottom};
 }
 
 inline const GlyphInk& TextLayout::ink(unsigned code) {

@@ -145,10 +145,11 @@ void SDL_init_builtin_font(SDL_Font* font) {
         return;
     }
     SDL_init_font(font, 8, 13, 0);
+    if (font->glyphs[0] == nullptr) return;  // out of memory: empty, and SDL's error says so
     font->blank = 0;
     for (int c = 0, k = 0; c < 128; ++c)
         for (int x = 0; x < 8; ++x)
             for (int y = 0; y < 13; ++y, ++k)
                 if (kCells[k / 8] >> (k % 8) & 1) font->glyphs[c][x][y] = 1;
-    SDL_set_font_metrics(font, &kMetrics);
+    if (!SDL_set_font_metrics(font, &kMetrics)) SDL_free_font(font);
 }

@@ -102,9 +102,9 @@ MXFONT_API void SDL_free_font(SDL_Font* font);
 
 // Releases what the font held, then gives it 128 glyphs of width x height
 // cells, every cell set to `fill`, and `blank` set to 0. Sizes must not be
-// negative. If storage cannot be allocated the font is left empty and
-// std::bad_alloc propagates (a C program, which cannot catch it, ends).
-// A NULL font does nothing.
+// negative. If storage cannot be allocated the font is left empty (no
+// glyphs) and SDL's error says "SDL_init_font: out of memory"; no call of
+// the library lets an exception out to its caller. A NULL font does nothing.
 MXFONT_API void SDL_init_font(SDL_Font* font, int width, int height, int fill);
 
 // Reads every glyph once into the form that drawing uses and keeps it with
@@ -117,8 +117,10 @@ MXFONT_API void SDL_init_font(SDL_Font* font, int width, int height, int fill);
 // a NULL font does nothing. For glyphs of up to 32 x 64 cells, the first
 // print on a surface of a new pitch and pixel size also keeps the glyphs'
 // pixels as offsets for that layout (about 10 KB for the demo's font), for
-// up to four layouts; a print on a fifth makes its own offsets every time.
-// Printing one prepared font from several threads at once is safe.
+// the 16 layouts printed on most lately within 1 MB: a layout not printed
+// on lately gives its offsets up to a new one, and prints on a layout whose
+// offsets are kept allocate nothing. Printing one prepared font from
+// several threads at once is safe.
 MXFONT_API void SDL_prepare_font(SDL_Font* font);
 
 // Gives the font the built-in one: 8 x 13 cells of the public-domain
@@ -232,8 +234,10 @@ MXFONT_API bool SDL_read_font(SDL_Font* font, const char* path);
 // Reads the font from a stream, exactly as SDL_read_font reads a file (a
 // refused metrics block's message has no path): a
 // stream that ends early is a file that ends early, and one whose read
-// fails (returns -1, or claims more bytes than asked for) is a read that
-// fails. A NULL stream gives false and an empty font. When freesrc is
+// fails (returns -1, or claims more bytes than asked for, or gives 0 while
+// setting SDL's error message or, for SDL 1.2's own file streams, leaving
+// their C file in error) is a read that fails. SDL's error message is
+// cleared before each read of the stream. A NULL stream gives false and an empty font. When freesrc is
 // non-zero the stream is closed (SDL_RWclose) before returning, whatever
 // the outcome.
 MXFONT_API bool SDL_read_font_RW(SDL_Font* font, SDL_RWops* src, int freesrc);
@@ -249,14 +253,18 @@ MXFONT_API bool SDL_read_font_RW(SDL_Font* font, SDL_RWops* src, int freesrc);
 // written through, as a plain open would. A new file gets mode 0666 less
 // the umask. Another user's file whose replacement cannot be given back to
 // that user (saving into a shared folder) is not saved, and stays as it
-// was. The outcome is told by SDL_GetError only (clear it first); a NULL
-// font or path saves nothing.
+// was. A font whose width or height lies outside 0 to 250, which no read
+// would take back, is not saved, and the path is not touched. The outcome
+// is told by SDL_GetError only (clear it first); a NULL font or path saves
+// nothing.
 MXFONT_API void SDL_write_font(SDL_Font* font, const char* path);
 
 // Writes the same bytes as SDL_write_font to a stream. True only when every
 // byte was written (and, with freesrc non-zero, the stream then closed
-// without error). When freesrc is non-zero the stream is closed before
-// returning, whatever the outcome. A NULL font or stream gives false.
+// without error): SDL 1.2's own file streams are flushed and their C file
+// checked. When freesrc is non-zero the stream is closed before
+// returning, whatever the outcome. A NULL font or stream gives false, and
+// so does a font of a size outside 0 to 250, of which nothing is written.
 MXFONT_API bool SDL_write_font_RW(SDL_Font* font, SDL_RWops* dst, int freesrc);
 
 #ifdef __cplusplus

@@ -59,7 +59,7 @@ void column_from_le(int32_t* cells, size_t count) {
 }
 
 bool fallback(SDL_Font* font, std::string* why, std::string reason) {
-    SDL_init_font(font, 20, 25, 0);
+    init_glyphs(font, 20, 25, 0);
     *why = std::move(reason);
     return false;
 }
@@ -126,8 +126,15 @@ bool read_font_bytes(SDL_Font* font, ByteSource& source, std::string* why) {
     }
 }
 
+std::string unwritable_reason(const SDL_Font* font) {
+    if (font->width < 0 || font->width > kMaxSize) return out_of_range("width", font->width);
+    if (font->height < 0 || font->height > kMaxSize) return out_of_range("height", font->height);
+    return "";
+}
+
 bool write_font_bytes(const SDL_Font* font, ByteSink& sink, std::string* why) {
-    why->clear();
+    *why = unwritable_reason(font);
+    if (!why->empty()) return false;
     std::vector<unsigned char> block;
     if (font->metrics != nullptr) {
         // Refused before any byte is written: a block that the reader

@@ -37,10 +37,16 @@ protected:
 // ("metrics block refused: ..."): the font is read without metrics.
 bool read_font_bytes(SDL_Font* font, ByteSource& source, std::string* why);
 
+// Why the font cannot be written as a file that reads back: its width or
+// height lies outside 0 to 250 ("glyph width 300 is out of range (0 to
+// 250)"). Empty when it can be written.
+std::string unwritable_reason(const SDL_Font* font);
+
 // Writes the font's header, all 128 glyphs and, when the font carries
 // metrics, their block to the sink; false as soon as a write fails, and
-// false with *why set, before writing anything, for metrics that are out
-// of bounds (which the reader would refuse).
+// false with *why set, before writing anything, for a font that cannot be
+// read back (unwritable_reason) or metrics that are out of bounds (which
+// the reader would refuse).
 bool write_font_bytes(const SDL_Font* font, ByteSink& sink, std::string* why);
 
 // Sets SDL's error message to "what: why", cut to what SDL keeps.

@@ -77,16 +77,17 @@ int open_font_file(const char* path) {
 
 bool SDL_read_font(SDL_Font* font, const char* path) {
     if (font == nullptr) {
-        mxfont::set_error("SDL_read_font", "no font");
+        mxfont::report_error("SDL_read_font: no font");
         return false;
     }
     SDL_free_font(font);
     if (path == nullptr) {
-        mxfont::set_error("SDL_read_font", "no path");
+        mxfont::report_error("SDL_read_font: no path");
         return false;
     }
+    int fd = -1;
     try {
-        const int fd = open_font_file(path);
+        fd = open_font_file(path);
         if (fd < 0) {
             mxfont::set_error("cannot open '" + std::string(path) + "'", std::strerror(errno));
             return false;
@@ -95,14 +96,22 @@ bool SDL_read_font(SDL_Font* font, const char* path) {
         std::string why;
         const bool read = mxfont::read_font_bytes(font, source, &why);
         close(fd);
+        fd = -1;
         // A refused metrics block is told even though the font reads.
         if (!why.empty()) mxfont::set_error("'" + std::string(path) + "'", why);
         return read;
     } catch (const std::bad_alloc&) {
+        if (fd >= 0) close(fd);
         SDL_free_font(font);
-        mxfont::report_error("out of memory");
+        mxfont::report_out_of_memory("SDL_read_font");
         return false;
     }
 }
 
-void SDL_write_font(SDL_Font* font, const char* path) { mxfont::save_font(font, path); }
+void SDL_write_font(SDL_Font* font, const char* path) {
+    try {
+        mxfont::save_font(font, path);
+    } catch (const std::bad_alloc&) {  // the message itself could not be made
+        mxfont::report_out_of_memory("SDL_write_font");
+    }
+}

@@ -5,6 +5,7 @@
 #include "font/font.h"
 #include "font/font_chars.h"
 #include "font/glyph_storage.h"
+#include "font/prepared_form.h"
 #include "font/sdl_error.h"
 
 void SDL_free_font(SDL_Font* font) {
@@ -44,15 +45,27 @@ void allocate_glyphs(SDL_Font* font, int width, int height) {
 
 }  // namespace mxfont
 
+namespace mxfont {
+
+void init_glyphs(SDL_Font* font, int width, int height, int fill) {
+    // Release first: it walks the old width.
+    SDL_free_font(font);
+    allocate_glyphs(font, width, height);
+    for (int32_t** glyph : font->glyphs)
+        for (int x = 0; x < width; ++x) std::fill_n(glyph[x], height, fill);
+    font->blank = 0;
+}
+
+}  // namespace mxfont
+
 void SDL_init_font(SDL_Font* font, int width, int height, int fill) {
     if (font == nullptr) {
         mxfont::report_error("SDL_init_font: no font");
         return;
     }
-    // Release first: it walks the old width.
-    SDL_free_font(font);
-    mxfont::allocate_glyphs(font, width, height);
-    for (int32_t** glyph : font->glyphs)
-        for (int x = 0; x < width; ++x) std::fill_n(glyph[x], height, fill);
-    font->blank = 0;
+    try {
+        mxfont::init_glyphs(font, width, height, fill);
+    } catch (const std::bad_alloc&) {  // the font is empty
+        mxfont::report_out_of_memory("SDL_init_font");
+    }
 }

@@ -13,8 +13,9 @@ namespace mxfont {
 // std::bad_alloc propagates.
 void allocate_glyphs(SDL_Font* font, int width, int height);
 
-// Releases a font's prepared form (draw/prepared_font.cpp); null is fine.
-void release_prepared(SDL_PreparedFont* prepared);
+// SDL_init_font for the library's own callers and the tool: on allocation
+// failure the font is empty and std::bad_alloc propagates.
+void init_glyphs(SDL_Font* font, int width, int height, int fill);
 
 }  // namespace mxfont
 

@@ -1,6 +1,8 @@
 #include "font/save_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,14 +40,62 @@ std::string follow_links(const std::string& path) {
     return at;  // a loop: the open fails with ELOOP, as it should
 }
 
-// A short name for a temporary file in the folder: the longest names the
-// file system accepts must still leave room for it.
+// Temporary files are named kTempPrefix and kTempRandom characters of
+// kTempChars: short, so that the longest names the file system accepts
+// still leave room for one, and recognisable, so that a later save can
+// remove what a save that was killed left behind.
+constexpr char kTempPrefix[] = ".mxfsave-";
+constexpr size_t kTempRandom = 6;
+constexpr char kTempChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+
 std::string temporary_name(const std::string& folder) {
     static thread_local std::mt19937 rng{std::random_device{}()};
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string name = folder + "/.mxf";
-    for (int i = 0; i < 6; ++i) name += kChars[rng() % (sizeof kChars - 1)];
+    std::string name = folder + "/" + kTempPrefix;
+    for (size_t i = 0; i < kTempRandom; ++i) name += kTempChars[rng() % (sizeof kTempChars - 1)];
     return name;
+}
+
+bool is_temporary_name(const char* name) {
+    const size_t prefix = sizeof kTempPrefix - 1;
+    if (std::strncmp(name, kTempPrefix, prefix) != 0 || std::strlen(name) != prefix + kTempRandom) return false;
+    for (const char* c = name + prefix; *c != '\0'; ++c)
+        if (std::strchr(kTempChars, *c) == nullptr) return false;
+    return true;
+}
+
+// A save holds a lock on its temporary file from the moment it is made (or
+// named) until it is renamed or removed; the kernel drops the lock when the
+// save's process ends, however it ends. So a temporary file of this user's
+// that nobody holds locked was left by a save that was killed, and is
+// removed: the next save in the folder cleans up after it.
+void remove_left_temporaries(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const int dir_fd = dirfd(dir);
+    while (const dirent* entry = readdir(dir)) {
+        if (!is_temporary_name(entry->d_name)) continue;
+        const int fd = openat(dir_fd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened, named;
+        // Still the file of that name, a regular one of this user's (root's
+        // saves hand theirs to the old file's owner), and held by no save.
+        if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            (opened.st_uid == geteuid() || geteuid() == 0) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            fstatat(dir_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
+            named.st_dev == opened.st_dev)
+            unlinkat(dir_fd, entry->d_name, 0);
+        close(fd);
+    }
+    closedir(dir);
+}
+
+// Whether the file open at fd is still the one named `path`: a save that
+// was killed cannot have left it, but another save's clean-up may have
+// removed it in the instant between its making and its lock.
+bool still_named(int fd, const std::string& path) {
+    struct stat opened, named;
+    return fstat(fd, &opened) == 0 && lstat(path.c_str(), &named) == 0 && opened.st_ino == named.st_ino &&
+           opened.st_dev == named.st_dev;
 }
 
 int open_retrying(const char* path, int flags, mode_t mode) {
@@ -94,14 +144,24 @@ SaveFile::SaveFile(const char* path) : path_(path), target_(path) {
     // never changed here. A replacement starts private and takes the old
     // file's owner, group and mode below.
     const mode_t mode = exists ? 0600 : 0666;
+    remove_left_temporaries(folder);
 #ifdef O_TMPFILE
     fd_ = open_retrying(folder.c_str(), O_TMPFILE | O_WRONLY, mode);
     unnamed_ = fd_ >= 0;
+    if (unnamed_) flock(fd_, LOCK_SH);  // held once it is named, at commit
 #endif
     for (int tries = 0; fd_ < 0 && tries < 100; ++tries) {
         temp_ = temporary_name(folder);
         fd_ = open_retrying(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL, mode);
         if (fd_ < 0 && errno != EEXIST) break;
+        // Where locks are not to be had (some network file systems), no
+        // clean-up removes the file either.
+        if (fd_ >= 0) flock(fd_, LOCK_SH);
+        if (fd_ >= 0 && !still_named(fd_, temp_)) {
+            close(fd_);
+            fd_ = -1;
+            errno = EEXIST;  // removed before it was locked: another name
+        }
     }
     if (fd_ < 0) {
         fail(errno);
@@ -157,12 +217,14 @@ bool SaveFile::commit() {
     }
     if (!through_ && replaces_ && fchmod(fd_, mode_) != 0) fail(errno);
     if (!through_ && fsync(fd_) != 0) fail(errno);
+    bool linked_at_target = false;
 #ifdef O_TMPFILE
     if (error_.empty() && unnamed_) {
         // Named now: at the target itself when it is new, else beside it.
         const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
         bool linked = false;
-        if (!replaces_) linked = linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        if (!replaces_) linked = linked_at_target =
+            linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0;
         for (int tries = 0; !linked && tries < 100; ++tries) {
             temp_ = temporary_name(folder_of(target_));
             if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp_.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
@@ -175,7 +237,16 @@ bool SaveFile::commit() {
         }
     }
 #endif
-    if (close(fd_) != 0 && error_.empty()) fail(errno);
+    // A duplicate keeps the named copy's lock from the close (whose result
+    // counts) to the rename.
+    const int lock = temp_.empty() ? -1 : fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (!temp_.empty() && lock < 0 && error_.empty()) fail(errno);
+    if (close(fd_) != 0 && error_.empty()) {
+        fail(errno);
+        // A new file already named at the target goes again: a failed save
+        // leaves things as they were.
+        if (linked_at_target) unlink(target_.c_str());
+    }
     fd_ = -1;
     if (error_.empty() && !temp_.empty()) {
         if (std::rename(temp_.c_str(), target_.c_str()) == 0) temp_.clear();
@@ -183,6 +254,7 @@ bool SaveFile::commit() {
     }
     const bool ok = error_.empty();
     discard();
+    if (lock >= 0) close(lock);
     return ok;
 }
 
@@ -193,10 +265,11 @@ void SaveFile::fail_because(const std::string& cause) {
 }
 
 void SaveFile::discard() {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
+    // Removed while still locked by this save.
     if (!temp_.empty()) unlink(temp_.c_str());
     temp_.clear();
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
 }
 
 bool save_font(const SDL_Font* font, const char* path) {
@@ -205,6 +278,12 @@ bool save_font(const SDL_Font* font, const char* path) {
         return false;
     }
     try {
+        // Refused before the file is touched: a save never replaces a
+        // font with one that cannot be read back.
+        if (const std::string why = unwritable_reason(font); !why.empty()) {
+            set_error("cannot save '" + std::string(path) + "'", why);
+            return false;
+        }
         SaveFile out(path);
         std::string why;
         if (out.is_open() && write_font_bytes(font, out, &why) && out.commit()) return true;

@@ -1,10 +1,13 @@
 // Internal: saving a file the way a user expects of "save".
 //
 // A regular file is replaced whole or not at all: the data goes to a new
-// file in the same folder (unnamed where the file system allows it, so an
-// interrupted save leaves nothing behind), which takes the old file's
-// owner, group and mode and replaces it only once every write, the flush to
-// disk and the close have succeeded. A new file is made the same way, with
+// file in the same folder, which takes the old file's owner, group and
+// mode and replaces it only once every write, the flush to disk and the
+// close have succeeded. The new file is unnamed where the file system
+// allows it, so that a save killed while writing leaves nothing behind;
+// once named (".mxfsave-" and six characters) it is locked until its save
+// ends, and the next save in the folder removes any such file that no
+// save holds: what a killed save left. A new file is made the same way, with
 // mode 0666 less the umask. A symbolic link is followed to the file it
 // names, which is written or made; the link stays, and a loop of links is
 // an error. Anything else that the path names (a FIFO, a device, a

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
@@ -26,5 +28,11 @@ void report_error(const char* message) {
 void report_error(const char* message) { SDL_SetError("%s", message); }
 
 #endif
+
+void report_out_of_memory(const char* caller) noexcept {
+    char message[128];
+    std::snprintf(message, sizeof message, "%s: out of memory", caller);
+    report_error(message);
+}
 
 }  // namespace mxfont

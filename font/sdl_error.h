@@ -10,6 +10,10 @@ namespace mxfont {
 // there the message is kept here and SDL_GetError is pointed at it.
 void report_error(const char* message);
 
+// "CALLER: out of memory", made without allocating: for the handlers that
+// keep std::bad_alloc from reaching a C caller.
+void report_out_of_memory(const char* caller) noexcept;
+
 }  // namespace mxfont
 
 #endif

@@ -14,14 +14,19 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static ScratchFile input("convert");
-    if (size < 2) return 0;
-    // The first two bytes choose the options, the rest is the font file.
+    // The first six bytes choose the options over their whole ranges, the
+    // rest is the font file: the pixel size (0, the default, to 1000, as
+    // --size allows), flags (a cell, --clip, face 1, a baseline), the
+    // cell's width and height (1 to 250) and the baseline row (0 to 249).
+    if (size < 6) return 0;
     mxfont::ConvertOptions options;
-    options.size_px = data[0] % 40;
-    if (data[1] & 1) options.place.cell_w = 4 + data[1] % 30, options.place.cell_h = 4 + data[1] % 30;
-    options.place.clip = (data[1] & 2) != 0;
-    options.face = (data[1] >> 2) & 1;
-    input.write(data + 2, size - 2);
+    options.size_px = (data[0] | data[1] << 8) % 1001;
+    if (data[2] & 1) options.place.cell_w = 1 + data[3] % 250, options.place.cell_h = 1 + data[4] % 250;
+    options.place.clip = (data[2] & 2) != 0;
+    options.face = (data[2] >> 2) & 1;
+    if (data[2] & 8) options.place.baseline_row = data[5] % 250;
+    data += 6, size -= 6;
+    input.write(data, size);
     SDL_Font font;
     SDL_zero(&font);
     mxfont::ConvertReport report;

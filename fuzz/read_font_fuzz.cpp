@@ -2,14 +2,20 @@
 // all 128 glyphs, every cell walkable, metrics and glyphs beyond code 127
 // only within the block's bounds, every such glyph found by its code
 // point) or the blank 20 x 25 fallback; the font, its metrics and other
-// glyphs too, then survives a write and a read back unchanged.
+// glyphs too, then survives a write and a read back unchanged. The same
+// bytes through SDL's own streams read the same, and a C file stream that
+// fails at some byte either fails (an empty font) or was never read that
+// far; writing the font to streams that take only part of it fails.
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "font/font.h"
 #include "font/font_block.h"
 #include "font/font_chars.h"
 #include "fuzz_file.h"
+#include "tests/failing_file.h"
+#include "tests/layer_leak.h"
 
 namespace {
 
@@ -59,6 +65,52 @@ MXFONT_NO_COVERAGE bool same(const SDL_Font& a, const SDL_Font& b) {
     return true;
 }
 
+bool is_empty(const SDL_Font& f) {
+    if (f.width != 0 || f.height != 0 || f.blank != 0 || f.metrics != nullptr || f.prepared != nullptr) return false;
+    for (int32_t** glyph : f.glyphs)
+        if (glyph != nullptr) return false;
+    return true;
+}
+
+// Where streams fail: a byte position from the input's last bytes.
+size_t position_from(const uint8_t* data, size_t size, size_t range) {
+    size_t v = 0;
+    for (size_t i = size >= 4 ? size - 4 : 0; i < size; ++i) v = v * 256 + data[i];
+    return range == 0 ? 0 : v % range;
+}
+
+// The input through SDL's memory stream and through a C file stream that
+// fails at a byte: the first reads as the file did; the second fails with
+// an empty font, or reads as the file did.
+void read_through_streams(const uint8_t* data, size_t size, bool file_result, const SDL_Font& from_file) {
+    SDL_Font font;
+    SDL_zero(&font);
+    if (size > 0) {  // SDL2 makes no stream of no memory
+        check(SDL_read_font_RW(&font, SDL_RWFromConstMem(data, static_cast<int>(size)), 1) == file_result);
+        check(same(font, from_file));
+    }
+    FailingFile failing;
+    failing.bytes.assign(data, data + size);
+    failing.fail_at = position_from(data, size, size + 1);
+    const bool read = SDL_read_font_RW(&font, SDL_RWFromFP(failing.open("r"), 1), 1);
+    check(read ? file_result && same(font, from_file) : is_empty(font) || (!file_result && same(font, from_file)));
+    SDL_free_font(&font);
+}
+
+// The font written to streams with room for part of it, or all: true
+// exactly when all of it fits.
+void write_to_short_streams(const SDL_Font& font, const uint8_t* data, size_t size) {
+    const size_t needed = 16 + size_t{128} * 4 * static_cast<size_t>(font.width) * static_cast<size_t>(font.height);
+    const size_t room = position_from(data, size, needed + 2);
+    std::vector<unsigned char> memory(room + 1);
+    SDL_Font copy = font;  // the calls take a non-const font; nothing is changed
+    check(SDL_write_font_RW(&copy, SDL_RWFromMem(memory.data(), static_cast<int>(room)), 1) == (room >= needed));
+    FailingFile failing;
+    failing.fail_at = room;
+    const LayerLeakGuard guard(on_compatibility_layer() && room < needed);
+    check(SDL_write_font_RW(&copy, SDL_RWFromFP(failing.open("w"), 1), 1) == (room >= needed));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -76,7 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SDL_Font font, back;
     SDL_zero(&font);
     SDL_zero(&back);
-    if (!SDL_read_font(&font, input.path())) {
+    const bool file_result = SDL_read_font(&font, input.path());
+    read_through_streams(data, size, file_result, font);
+    if (!file_result) {
         // The fallback is the same font every time, and writing it back is
         // no different from writing any read font: only its state counts.
         check(font.width == 20 && font.height == 25 && font.blank == 0);
@@ -105,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(SDL_get_font_char_ranges(&font, nullptr, 0) == chars.runs.size());
     }
     walk(font);
+    write_to_short_streams(font, data, size);
     SDL_ClearError();
     SDL_write_font(&font, output.path());
     check(*SDL_GetError() == '\0');

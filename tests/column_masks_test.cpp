@@ -40,3 +40,39 @@ TEST_P(ColumnMasks, GiveThePlainMasks) {
         }
     }
 }
+
+// Fixed cases beside the random ones: at every height up to 64, a column
+// with one drawn cell at each row in turn (the first and last of each
+// 8-cell block among them), a column with every cell drawn and one with
+// every cell but the last; the blank takes each sign.
+TEST_P(ColumnMasks, EachSingleCellAndFullColumnAtEveryHeight) {
+    const mxfont::ColumnMasksFn form = mxfont::drawing_forms().column_masks;
+    for (int32_t blank : {0, -1, 7})
+        for (int height = 1; height <= 64; ++height) {
+            SCOPED_TRACE(::testing::Message() << "height " << height << ", blank " << blank);
+            const uint64_t all = height == 64 ? ~uint64_t{0} : (uint64_t{1} << height) - 1;
+            std::vector<int32_t> empty(static_cast<size_t>(height), blank), cells = empty;
+            for (int y = 0; y < height; ++y) {
+                cells = empty;
+                cells[static_cast<size_t>(y)] = blank + 1;
+                int32_t* glyph[2] = {empty.data(), cells.data()};
+                uint64_t masks[3] = {1, 1, 0xDEAD};
+                const mxfont::GlyphExtent e = form(glyph, 2, height, blank, masks);
+                ASSERT_EQ(masks[0], 0u) << "row " << y;
+                ASSERT_EQ(masks[1], uint64_t{1} << y) << "row " << y;
+                ASSERT_EQ(masks[2], 0xDEADu);
+                ASSERT_EQ(e.rows, uint64_t{1} << y);
+                ASSERT_EQ(e.right, 1);
+            }
+            std::vector<int32_t> full(static_cast<size_t>(height), blank - 1), short_one = full;
+            short_one.back() = blank;
+            int32_t* glyph[3] = {full.data(), short_one.data(), nullptr};
+            uint64_t masks[3];
+            const mxfont::GlyphExtent e = form(glyph, 3, height, blank, masks);
+            EXPECT_EQ(masks[0], all);
+            EXPECT_EQ(masks[1], all >> 1);
+            EXPECT_EQ(masks[2], 0u);
+            EXPECT_EQ(e.rows, all);
+            EXPECT_EQ(e.right, height > 1 ? 1 : 0);
+        }
+}

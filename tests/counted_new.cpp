@@ -5,6 +5,7 @@
 
 namespace counted_new {
 long live = 0;
+long made = 0;
 long allocations_left = -1;
 bool refused = false;
 }  // namespace counted_new
@@ -16,7 +17,7 @@ void* operator new(size_t size) {
     }
     if (counted_new::allocations_left > 0) --counted_new::allocations_left;
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        ++counted_new::live;
+        ++counted_new::live, ++counted_new::made;
         return p;
     }
     throw std::bad_alloc();

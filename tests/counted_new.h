@@ -7,6 +7,8 @@
 namespace counted_new {
 // Blocks allocated through operator new and not yet deleted.
 extern long live;
+// Blocks allocated through operator new so far.
+extern long made;
 // How many more allocations succeed; -1: no limit.
 extern long allocations_left;
 // Set when an allocation was refused.

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 
 #include "font/font.h"
 #include "tests/counted_new.h"
 #include "tests/font_check.h"
+#include "tests/open_descriptors.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -213,6 +216,108 @@ TEST(FontFile, LongPathsKeepTheCauseInTheMessage) {
         EXPECT_EQ(saved.rfind("cannot save '/nonexistent/", 0), 0u) << saved;
         ASSERT_GE(saved.size(), tail.size());
         EXPECT_EQ(saved.substr(saved.size() - tail.size()), tail) << saved;
+    }
+    SDL_free_font(&font);
+}
+
+// A path of characters of two bytes each, too long to be kept whole: the
+// message is cut between characters, never inside one.
+TEST(FontFile, LongPathsAreCutBetweenCharacters) {
+    SDL_Font font;
+    SDL_zero(&font);
+    std::vector<std::string> paths;
+    for (const char* folder : {"/nonexistent/", "/nonexistent/x"})  // each parity of the cut
+        for (size_t count : {size_t{60}, size_t{200}}) {
+            paths.push_back(folder);
+            for (size_t i = 0; i < count; ++i) paths.back() += "\xC3\xA9";
+        }
+    for (const std::string& path : paths) {
+        EXPECT_FALSE(SDL_read_font(&font, path.c_str()));
+        const std::string read = SDL_GetError();
+        SDL_init_font(&font, 1, 1, 1);
+        SDL_ClearError();
+        SDL_write_font(&font, path.c_str());
+        const std::string saved = SDL_GetError();
+        SDL_free_font(&font);
+        for (const std::string& error : {read, saved}) {
+            EXPECT_LE(error.size(), 127u) << error;
+            // The cut follows a whole character, and a whole one follows it.
+            EXPECT_EQ(error.find("..."), error.find("\xC3\xA9...") + 2) << error;
+            EXPECT_EQ(error.substr(error.find("...") + 3).rfind("\xC3\xA9", 0), 0u) << error;
+        }
+    }
+}
+
+// Every way a read or a save can end, by path and through SDL's file
+// streams: the descriptors open afterwards are those open before.
+TEST(FontFile, ReadsAndSavesCloseWhatTheyOpen) {
+    TempDir dir;
+    SDL_Font font;
+    SDL_zero(&font);
+    SDL_init_font(&font, 3, 4, 1);
+    const std::string good = dir.file("good.mxf"), cut = dir.file("cut.mxf"), junk = dir.file("junk.mxf"),
+                      wide = dir.file("wide.mxf"), empty = dir.file("empty.mxf");
+    SDL_write_font(&font, good.c_str());
+    std::vector<unsigned char> bytes = read_bytes(good);
+    ASSERT_EQ(bytes.size(), 16u + 128 * 3 * 4 * 4);
+    write_bytes(cut, std::vector<unsigned char>(bytes.begin(), bytes.begin() + 16 + 4 * 7 + 1));
+    write_bytes(junk, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17});
+    write_bytes(wide, header(-100, 251, 1, 0));
+    write_bytes(empty, {});
+    std::filesystem::create_symlink("loop", dir.file("loop"));
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    struct Case {
+        std::string what;
+        std::function<bool()> call;
+        bool ok;
+    };
+    auto read = [&](const std::string& path) { return [&font, path] { return SDL_read_font(&font, path.c_str()); }; };
+    auto save = [&](const std::string& path) {
+        return [&font, path] {
+            SDL_ClearError();
+            SDL_write_font(&font, path.c_str());
+            return *SDL_GetError() == 0;
+        };
+    };
+    auto read_stream = [&](const std::string& path) {
+        return [&font, path] {
+            SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+            return rw != nullptr && SDL_read_font_RW(&font, rw, 1);
+        };
+    };
+    auto save_stream = [&](const std::string& path, const char* mode) {
+        return [&font, path, mode] {
+            SDL_RWops* rw = SDL_RWFromFile(path.c_str(), mode);
+            return rw != nullptr && SDL_write_font_RW(&font, rw, 1);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"read a font", read(good), true},
+        {"read a cut font", read(cut), true},
+        {"read junk", read(junk), false},
+        {"read a font too wide", read(wide), false},
+        {"read an empty file", read(empty), false},
+        {"read a folder", read(dir.path().string()), false},
+        {"read a missing file", read(dir.file("missing.mxf")), false},
+        {"read a loop of links", read(dir.file("loop")), false},
+        {"read a read error", read("/proc/self/mem"), false},
+        {"save a new file", save(dir.file("new.mxf")), true},
+        {"save over a file", save(good), true},
+        {"save to /dev/null", save("/dev/null"), true},
+        {"save to a full device", save("/dev/full"), false},
+        {"save to a folder", save(dir.path().string()), false},
+        {"save into a missing folder", save(dir.file("no/dir/font.mxf")), false},
+        {"save through a loop of links", save(dir.file("loop")), false},
+        {"read a stream", read_stream(good), true},
+        {"read a stream of junk", read_stream(junk), false},
+        {"save to a stream", save_stream(dir.file("stream.mxf"), "wb"), true},
+        {"save to a stream that cannot write", save_stream(good, "rb"), false},
+    };
+    for (const Case& c : cases) {
+        SDL_init_font(&font, 3, 4, 1);
+        const int before = open_descriptors();
+        EXPECT_EQ(c.call(), c.ok) << c.what << ": " << SDL_GetError();
+        EXPECT_EQ(open_descriptors(), before) << c.what << " left a descriptor open";
     }
     SDL_free_font(&font);
 }

@@ -3,6 +3,9 @@
 // operator new.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "font/font.h"
 #include "tests/counted_new.h"
 #include "tests/font_check.h"
@@ -65,4 +68,98 @@ TEST(FontMemory, SettingMetricsWithoutMemoryKeepsTheFontAsItWas) {
     ASSERT_NE(font.metrics, nullptr);
     EXPECT_EQ(font.metrics->ascent, 7);
     SDL_free_font(&font);
+}
+
+namespace {
+
+// Runs `call` with the first `fail_at` allocations allowed and the rest
+// refused; true when it made none past them (it completed).
+template <typename Call>
+bool completes_with(long fail_at, Call call) {
+    counted_new::allocations_left = fail_at;
+    counted_new::refused = false;
+    EXPECT_NO_THROW(call());
+    counted_new::allocations_left = -1;
+    return !counted_new::refused;
+}
+
+}  // namespace
+
+// No call of the font's C interface lets std::bad_alloc out, whichever of
+// its allocations fails: each says "out of memory" in SDL's error and
+// leaves the font as its failure promises (empty, or as it was), until
+// enough are allowed for it to complete.
+TEST(FontMemory, NoCallLetsAnExceptionOut) {
+    TempDir dir;
+    const std::string path = dir.file("font.mxf");
+    SDL_Font source;
+    SDL_zero(&source);
+    SDL_init_font(&source, 3, 4, 1);
+    SDL_write_font(&source, path.c_str());
+    const std::vector<unsigned char> file = read_bytes(path);
+    const std::string long_path = dir.file(std::string(200, 'x') + ".mxf");
+    const std::string out_path = dir.file("out.mxf");
+    const std::string unwritable = dir.file("no/such/folder/") + std::string(200, 'y');
+    std::vector<unsigned char> out(file.size());
+    SDL_FontMetrics metrics, metrics_out;
+    std::memset(&metrics, 0, sizeof metrics);
+    metrics.line_skip = 9;
+
+    struct Case {
+        const char* name;
+        std::function<void(SDL_Font*)> call;
+        bool empty_on_failure;  // else the font stays as it was
+        std::function<bool(const SDL_Font&)> done;  // what it made, when no refusal stopped it
+    };
+    auto no_error = [](const SDL_Font&) { return *SDL_GetError() == '\0'; };
+    auto read = [](const SDL_Font& f) { return bool(IsUniformFont(f, 3, 4, 0, 1)); };
+    const Case cases[] = {
+        {"SDL_init_font", [](SDL_Font* f) { SDL_init_font(f, 5, 6, 7); }, true,
+         [](const SDL_Font& f) { return bool(IsUniformFont(f, 5, 6, 0, 7)); }},
+        {"SDL_init_builtin_font", [](SDL_Font* f) { SDL_init_builtin_font(f); }, true,
+         [](const SDL_Font& f) { return f.width == 8 && f.height == 13 && f.glyphs['A'] != nullptr; }},
+        {"SDL_read_font", [&](SDL_Font* f) { SDL_read_font(f, path.c_str()); }, true, read},
+        {"SDL_read_font, a path too long for SDL's message", [&](SDL_Font* f) { SDL_read_font(f, long_path.c_str()); },
+         true, [](const SDL_Font& f) { return bool(IsEmptyFont(f)); }},
+        {"SDL_read_font_RW",
+         [&](SDL_Font* f) { SDL_read_font_RW(f, SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1); },
+         true, read},
+        {"SDL_write_font", [&](SDL_Font* f) { SDL_write_font(f, out_path.c_str()); }, false, no_error},
+        {"SDL_write_font over a path too long for SDL's message",
+         [&](SDL_Font* f) { SDL_write_font(f, unwritable.c_str()); }, false,
+         [](const SDL_Font&) { return std::string(SDL_GetError()).find("No such file or directory") != std::string::npos; }},
+        {"SDL_write_font_RW",
+         [&](SDL_Font* f) { SDL_write_font_RW(f, SDL_RWFromMem(out.data(), static_cast<int>(out.size())), 1); },
+         false, no_error},
+        {"SDL_prepare_font", [](SDL_Font* f) { SDL_prepare_font(f); }, false,
+         [](const SDL_Font& f) { return f.prepared != nullptr; }},
+        {"SDL_set_font_metrics", [&](SDL_Font* f) { SDL_set_font_metrics(f, &metrics); }, false,
+         [](const SDL_Font& f) { return f.metrics != nullptr && f.metrics->line_skip == 9; }},
+        {"SDL_get_font_metrics", [&](SDL_Font* f) { SDL_get_font_metrics(f, &metrics_out); }, false,
+         [&](const SDL_Font&) { return metrics_out.line_skip == 4; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool completed = false;
+        for (long fail_at = 0; fail_at < 20000 && !completed; ++fail_at) {
+            SCOPED_TRACE(fail_at);
+            SDL_Font font;
+            SDL_zero(&font);
+            SDL_init_font(&font, 3, 4, 1);
+            SDL_ClearError();
+            completed = completes_with(fail_at, [&] { c.call(&font); });
+            if (std::string(SDL_GetError()).find("out of memory") == std::string::npos) {
+                EXPECT_TRUE(c.done(font)) << SDL_GetError();  // a refusal it could do without
+            } else if (c.empty_on_failure) {
+                EXPECT_FALSE(completed);
+                EXPECT_TRUE(IsEmptyFont(font));
+            } else {
+                EXPECT_FALSE(completed);
+                EXPECT_TRUE(IsUniformFont(font, 3, 4, 0, 1));
+            }
+            SDL_free_font(&font);
+        }
+        EXPECT_TRUE(completed);
+    }
+    SDL_free_font(&source);
 }

@@ -76,3 +76,29 @@ TEST(FontRecord, ReinitAndReleaseGiveBackEveryOldBlock) {
     EXPECT_EQ(after_free, 0);
     EXPECT_TRUE(IsEmptyFont(font));
 }
+
+// The metrics a font carries are its own: replaced, they give back the old
+// copy; released with the font by SDL_free_font and by SDL_init_font.
+TEST(FontRecord, MetricsAreReleasedWithTheFont) {
+    SDL_Font font;
+    SDL_zero(&font);
+    SDL_FontMetrics metrics;
+    std::memset(&metrics, 0, sizeof metrics);
+    metrics.ascent = 5;
+    const long before = counted_new::live;
+    SDL_init_font(&font, 2, 3, 0);
+    const long glyphs = counted_new::live - before;
+    ASSERT_TRUE(SDL_set_font_metrics(&font, &metrics));
+    EXPECT_EQ(counted_new::live - before, glyphs + 1);
+    ASSERT_TRUE(SDL_set_font_metrics(&font, &metrics));
+    EXPECT_EQ(counted_new::live - before, glyphs + 1);
+    SDL_free_font(&font);
+    EXPECT_EQ(counted_new::live - before, 0);
+    SDL_init_font(&font, 2, 3, 0);
+    ASSERT_TRUE(SDL_set_font_metrics(&font, &metrics));
+    SDL_init_font(&font, 2, 3, 0);
+    EXPECT_EQ(counted_new::live - before, glyphs);
+    ASSERT_TRUE(SDL_set_font_metrics(&font, nullptr));
+    SDL_free_font(&font);
+    EXPECT_EQ(counted_new::live - before, 0);
+}

@@ -133,53 +133,97 @@ TEST(PreparedFont, AFormOfAnotherSizeIsNotUsed) {
     SDL_free_font(&fresh);
 }
 
-// One prepared font printed from two threads at once, on surfaces of
-// different pitches (each print may be the one that makes and keeps the
-// offsets the other uses): every print gives the unprepared font's pixels.
-TEST(PreparedFont, TwoThreadsPrintOneFontOnSurfacesOfTwoLayouts) {
+// One prepared font printed from two threads at once, each on surfaces of
+// its own 12 layouts (pitch and pixel size) in turn: more than the font
+// keeps, so that offsets are made, kept and given up while the other
+// thread prints. Every print gives the unprepared font's pixels.
+TEST(PreparedFont, TwoThreadsPrintOneFontOnMoreLayoutsThanItKeeps) {
     SDL_Font font, plain;
     SDL_zero(&font), SDL_zero(&plain);
     init_patterned({&font, &plain}, 6, 7, 7, 3, 5);
     SDL_prepare_font(&font);
     const char* text = "mixed\nglyphs 0123";
-    auto expected = [&](int w) {
-        SurfacePtr s = make_surface(32, w, 20);
-        SDL_PrintText(s.get(), &plain, 1, 1, 7, "%s", text);
-        return pixels_of(s.get());
+    struct Target {
+        SurfacePtr surface;
+        std::vector<Uint32> want;
     };
-    const std::vector<Uint32> narrow = expected(70), wide = expected(90);
     // The surfaces are made here: the threads call nothing of SDL's, whose
     // own per-thread state (SDL2's) is never freed for threads it did not start.
-    SurfacePtr narrow_surface = make_surface(32, 70, 20), wide_surface = make_surface(32, 90, 20);
+    auto targets_of = [&](int first_width) {
+        std::vector<Target> targets;
+        for (int i = 0; i < 12; ++i) {
+            const int bits = i % 3 == 0 ? 16 : 32, w = first_width + i;
+            SurfacePtr want = make_surface(bits, w, 20);
+            SDL_PrintText(want.get(), &plain, 1, 1, 7, "%s", text);
+            targets.push_back(Target{make_surface(bits, w, 20), pixels_of(want.get())});
+        }
+        return targets;
+    };
+    std::vector<Target> a_targets = targets_of(70), b_targets = targets_of(90);
     std::atomic<int> wrong{0};
-    auto run = [&](SDL_Surface* s, const std::vector<Uint32>& want) {
-        for (int i = 0; i < 300; ++i) {
+    auto run = [&](std::vector<Target>* targets) {
+        for (int i = 0; i < 600; ++i) {
+            Target& t = (*targets)[static_cast<size_t>(i) % targets->size()];
+            SDL_Surface* s = t.surface.get();
             std::memset(s->pixels, 0, static_cast<size_t>(s->pitch) * s->h);
             SDL_PrintText(s, &font, 1, 1, 7, "%s", text);
-            if (pixels_of(s) != want) ++wrong;
+            if (pixels_of(s) != t.want) ++wrong;
         }
     };
-    std::thread a(run, narrow_surface.get(), std::cref(narrow)), b(run, wide_surface.get(), std::cref(wide));
+    std::thread a(run, &a_targets), b(run, &b_targets);
     a.join(), b.join();
     EXPECT_EQ(wrong.load(), 0);
     SDL_free_font(&font), SDL_free_font(&plain);
 }
 
-// Surfaces of six layouts (pitch and pixel size): the font keeps offsets for
-// the first four and makes them per print for the others; every print gives
-// the unprepared font's pixels, the second time round too.
+// Surfaces of 24 layouts (pitch and pixel size), more than the font keeps
+// offsets for, and of a font whose offsets fill the bytes it keeps after a
+// few layouts: every print gives the unprepared font's pixels, the second
+// time round too, after the first layouts gave their offsets up.
 TEST(PreparedFont, PrintsOnMoreLayoutsThanItKeeps) {
+    struct Font {
+        int w, h, cm, xm, mod;
+    };
+    for (const Font f : {Font{5, 6, 1, 2, 3}, Font{32, 64, 1, 0, 1}}) {  // the second draws every cell
+        SCOPED_TRACE(::testing::Message() << f.w << " x " << f.h);
+        SDL_Font font, plain;
+        SDL_zero(&font), SDL_zero(&plain);
+        init_patterned({&font, &plain}, f.w, f.h, f.cm, f.xm, f.mod);
+        SDL_prepare_font(&font);
+        const int bits[] = {8, 16, 24, 32};
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < 24; ++i) {
+                const int b = bits[i % 4], w = 110 + i;
+                SurfacePtr want = make_surface(b, w, 140), got = make_surface(b, w, 140);
+                SDL_PrintText(want.get(), &plain, 1, 1, 5, "%s", "la\n 01");
+                SDL_PrintText(got.get(), &font, 1, 1, 5, "%s", "la\n 01");
+                EXPECT_EQ(pixels_of(got.get()), pixels_of(want.get())) << b << " bits, " << w << " wide, round " << round;
+            }
+        SDL_free_font(&font), SDL_free_font(&plain);
+    }
+}
+
+// Surfaces of every pixel size that share one pitch (80 bytes: 80 pixels of
+// 1 byte, 40 of 2, 26 of 3 rounded up, 20 of 4): offsets made for one are
+// never used for another, in either order, the second time round too.
+TEST(PreparedFont, LayoutsOfOnePitchAndAnotherPixelSizeAreKeptApart) {
     SDL_Font font, plain;
     SDL_zero(&font), SDL_zero(&plain);
-    init_patterned({&font, &plain}, 5, 6, 1, 2, 3);
-    SDL_prepare_font(&font);
-    const struct { int bits, w; } layouts[] = {{32, 40}, {32, 48}, {16, 40}, {8, 64}, {24, 44}, {32, 56}};
-    for (int round = 0; round < 2; ++round)
-        for (const auto& l : layouts) {
-            SurfacePtr want = make_surface(l.bits, l.w, 16), got = make_surface(l.bits, l.w, 16);
-            SDL_PrintText(want.get(), &plain, 1, 1, 5, "%s", "layout\n 0123");
-            SDL_PrintText(got.get(), &font, 1, 1, 5, "%s", "layout\n 0123");
-            EXPECT_EQ(pixels_of(got.get()), pixels_of(want.get())) << l.bits << " bits, " << l.w << " wide, round " << round;
-        }
+    init_patterned({&plain}, 5, 6, 1, 2, 3);
+    const struct { int bits, w; } layouts[] = {{8, 80}, {16, 40}, {24, 26}, {32, 20}};
+    for (bool reversed : {false, true}) {
+        init_patterned({&font}, 5, 6, 1, 2, 3);  // prepared afresh: no layouts kept yet
+        SDL_prepare_font(&font);
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < 4; ++i) {
+                const auto& l = layouts[reversed ? 3 - i : i];
+                SurfacePtr want = make_surface(l.bits, l.w, 16), got = make_surface(l.bits, l.w, 16);
+                ASSERT_EQ(got->pitch, 80);
+                SDL_PrintText(want.get(), &plain, 1, 1, 0x123456, "%s", "a0\n1b");
+                SDL_PrintText(got.get(), &font, 1, 1, 0x123456, "%s", "a0\n1b");
+                EXPECT_EQ(pixels_of(got.get()), pixels_of(want.get()))
+                    << l.bits << " bits, round " << round << (reversed ? ", largest pixels first" : "");
+            }
+    }
     SDL_free_font(&font), SDL_free_font(&plain);
 }

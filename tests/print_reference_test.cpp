@@ -88,6 +88,60 @@ TEST_P(PrintReference, RandomFontsTextsAndSizesMatchTheStraightforwardWalk) {
     SDL_free_font(&font);
 }
 
+// Fixed cases beside the random ones: every glyph size around the edges of
+// the drawing forms (8-cell blocks, 16-row versions, 32 columns of row
+// masks, 64 rows of column masks, 64-cell chunks of runs), at every pixel
+// size, prepared and not, at the font's own size and one pixel larger,
+// wholly inside the surface and cut by its top-left corner. The glyphs
+// draw every cell; only the last row and column; only the first; stripes;
+// and runs of 1, 2, 4 and 8 cells.
+TEST_P(PrintReference, GlyphSizesAroundTheEdgesOfEachForm) {
+    const int widths[] = {1, 2, 3, 7, 8, 9, 15, 16, 17, 24, 25, 31, 32, 33, 63, 64, 65};
+    const int heights[] = {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 128, 129};
+    const std::string text = "ABCDE\nEDCBA";
+    SDL_Font font;
+    SDL_zero(&font);
+    for (int fw : widths)
+        for (int fh : heights)
+            for (bool prepared : {false, true}) {
+                SDL_init_font(&font, fw, fh, 0);
+                for (int x = 0; x < fw; ++x)
+                    for (int y = 0; y < fh; ++y) {
+                        font.glyphs['A'][x][y] = 1;
+                        font.glyphs['B'][x][y] = x == fw - 1 || y == fh - 1;
+                        font.glyphs['C'][x][y] = x == 0 || y == 0;
+                        font.glyphs['D'][x][y] = (x * 3 + y) % 5 == 0;
+                        font.glyphs['E'][x][y] = ((x >> (y % 4)) & 1) == 0;
+                    }
+                if (prepared) SDL_prepare_font(&font);
+                for (int bits : {8, 16, 24, 32})
+                    for (int grow : {0, 1})
+                        for (int at : {2, -1}) {
+                            const int gw = fw + grow, gh = fh + grow;
+                            SCOPED_TRACE(::testing::Message() << "font " << fw << "x" << fh << ", glyphs " << gw << "x"
+                                                              << gh << ", " << bits << " bits, at " << at
+                                                              << (prepared ? ", prepared" : ""));
+                            const int sw = 5 * gw + 4, sh = 2 * gh + 4;
+                            SurfacePtr s = make_surface(bits, sw, sh);
+                            Picture expected(sw, sh);
+                            const Extent e =
+                                reference_print(expected, s->clip_rect, &font, at, at, gw, gh, 0xFFFFFFFF, text);
+                            SDL_TextSize size;
+                            if (grow) {
+                                SDL_PrintTextSized(s.get(), &font, at, at, gw, gh, 0xFFFFFFFF, "%s", text.c_str());
+                                size = SDL_MeasureTextSized(&font, at, at, gw, gh, "%s", text.c_str());
+                            } else {
+                                SDL_PrintText(s.get(), &font, at, at, 0xFFFFFFFF, "%s", text.c_str());
+                                size = SDL_MeasureText(&font, at, at, "%s", text.c_str());
+                            }
+                            ASSERT_TRUE(SurfaceMatches(s.get(), expected));
+                            ASSERT_EQ(size.w, e.right - at + 1);
+                            ASSERT_EQ(size.h, e.bottom - at + 1);
+                        }
+            }
+    SDL_free_font(&font);
+}
+
 // Every placement of a solid glyph around the edges of a clip rectangle
 // smaller than the surface, at every pixel size, prepared and not, direct
 // and locked: each edge of the clip, a glyph's last row or column landing

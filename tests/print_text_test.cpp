@@ -118,3 +118,31 @@ TEST(PrintText, FontsThatDrawNothing) {
     SDL_free_font(&font);
 }
 
+
+// A glyph of three cells in a row, the middle one blank, scaled to every
+// width from 1 to 20 pixels a cell, on every pixel size, prepared and not:
+// two blocks of that width with the gap between them untouched.
+TEST(PrintText, ScaledCellsFillBlocksOfEveryWidth) {
+    SDL_Font font;
+    SDL_zero(&font);
+    SDL_init_font(&font, 3, 1, 0);
+    font.glyphs['a'][0][0] = font.glyphs['a'][2][0] = 1;
+    for (bool prepared : {false, true}) {
+        if (prepared) SDL_prepare_font(&font);
+        for (int cell = 1; cell <= 20; ++cell)
+            for (int bits : {8, 16, 24, 32}) {
+                SCOPED_TRACE(::testing::Message() << cell << " pixels a cell, " << bits << " bits"
+                                                  << (prepared ? ", prepared" : ""));
+                SurfacePtr s = make_surface(bits, 70, 6);
+                SDL_PrintTextSized(s.get(), &font, 2, 1, 3 * cell, 3, kColor, "a");
+                Picture expected(70, 6);
+                for (int x = 0; x < cell; ++x)
+                    for (int y = 1; y < 4; ++y) {
+                        expected.set(2 + x, y, stored(s.get(), kColor));
+                        expected.set(2 + 2 * cell + x, y, stored(s.get(), kColor));
+                    }
+                EXPECT_TRUE(SurfaceMatches(s.get(), expected));
+            }
+    }
+    SDL_free_font(&font);
+}

@@ -16,6 +16,7 @@
 
 #include "font/font.h"
 #include "font/save_file.h"
+#include "tests/open_descriptors.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -47,6 +48,7 @@ struct stat stat_of(const std::string& path) {
 // The cases that hold for any user; run as the test's user and, under
 // root, again as nobody.
 void cases_for_any_user() {
+    const int descriptors = open_descriptors();
     Fixture f;
     const std::string file = f.dir.file("font.mxf");
 
@@ -146,6 +148,8 @@ void cases_for_any_user() {
     // No temporary file is left anywhere.
     EXPECT_EQ(f.dir.entries(), (std::vector<std::string>{"dangling.mxf", "fifo", "font.mxf", "link.mxf",
                                                          "made-through-a-link.mxf", std::string(255, 'n')}));
+    // And every descriptor a save opened is closed.
+    EXPECT_EQ(open_descriptors(), descriptors);
 }
 
 // Runs fn in a child process as user and group nobody; false if it failed.
@@ -170,43 +174,61 @@ TEST(SaveFile, AnotherUserGetsTheSame) {
     EXPECT_TRUE(as_nobody(cases_for_any_user)) << "the cases failed as user nobody (its output is above)";
 }
 
+// Another owner, another group, or both: the replacement takes each.
 TEST(SaveFile, AReplacedFileKeepsItsOwnerAndGroup) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to give the file another owner";
-    Fixture f;
-    const std::string file = f.dir.file("font.mxf");
-    write_bytes(file, {1});
-    ASSERT_EQ(chown(file.c_str(), 1234, 5678), 0);
-    chmod(file.c_str(), 0640);
-    EXPECT_TRUE(f.save(file));
-    const struct stat st = stat_of(file);
-    EXPECT_EQ(st.st_uid, 1234u);
-    EXPECT_EQ(st.st_gid, 5678u);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(read_bytes(file).size(), kFontBytes);
+    struct Owner {
+        uid_t uid;
+        gid_t gid;
+    };
+    for (const Owner& o : {Owner{1234, 5678}, Owner{1234, getegid()}, Owner{geteuid(), 5678}}) {
+        SCOPED_TRACE(::testing::Message() << "owner " << o.uid << ", group " << o.gid);
+        Fixture f;
+        const std::string file = f.dir.file("font.mxf");
+        write_bytes(file, {1});
+        ASSERT_EQ(chown(file.c_str(), o.uid, o.gid), 0);
+        chmod(file.c_str(), 0640);
+        EXPECT_TRUE(f.save(file)) << SDL_GetError();
+        const struct stat st = stat_of(file);
+        EXPECT_EQ(st.st_uid, o.uid);
+        EXPECT_EQ(st.st_gid, o.gid);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(read_bytes(file).size(), kFontBytes);
+    }
 }
 
 // Saving over another user's file that this user may write, in a folder
 // this user may write (a shared folder): the replacement could not be given
-// to the file's owner, so the save is refused, and the file keeps its
-// content, owner and single name.
+// to the file's owner or group, so the save is refused, and the file keeps
+// its content, owner and single name. The same for a file of this user in
+// another group, and of another user in this user's group.
 TEST(SaveFile, AnotherUsersFileIsRefusedAndKeptWhole) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to make the other user's file";
-    Fixture f;
-    const std::string file = f.dir.file("font.mxf");
-    write_bytes(file, {1, 2, 3});
-    chmod(file.c_str(), 0666);  // root's, writable by everyone
-    EXPECT_TRUE(as_nobody([&] {
-        EXPECT_FALSE(f.save(file));
-        const std::string error = SDL_GetError(), cause =
-            "owned by another user or group, whom a new copy cannot be given to; the file is unchanged";
-        EXPECT_EQ(error.rfind("cannot save '", 0), 0u) << error;
-        EXPECT_EQ(error.substr(error.size() - std::min(error.size(), cause.size())), cause) << error;
-    }));
-    const struct stat st = stat_of(file);
-    EXPECT_EQ(st.st_uid, 0u);
-    EXPECT_EQ(st.st_nlink, 1u);
-    EXPECT_EQ(read_bytes(file), (std::vector<unsigned char>{1, 2, 3}));
-    EXPECT_EQ(f.dir.entries(), std::vector<std::string>{"font.mxf"});
+    struct Owner {
+        uid_t uid;
+        gid_t gid;
+    };
+    for (const Owner& o : {Owner{0, 0}, Owner{65534, 0}, Owner{0, 65534}}) {
+        SCOPED_TRACE(::testing::Message() << "owner " << o.uid << ", group " << o.gid << ", saved by nobody");
+        Fixture f;
+        const std::string file = f.dir.file("font.mxf");
+        write_bytes(file, {1, 2, 3});
+        ASSERT_EQ(chown(file.c_str(), o.uid, o.gid), 0);
+        chmod(file.c_str(), 0666);  // writable by everyone
+        EXPECT_TRUE(as_nobody([&] {
+            EXPECT_FALSE(f.save(file));
+            const std::string error = SDL_GetError(), cause =
+                "owned by another user or group, whom a new copy cannot be given to; the file is unchanged";
+            EXPECT_EQ(error.rfind("cannot save '", 0), 0u) << error;
+            EXPECT_EQ(error.substr(error.size() - std::min(error.size(), cause.size())), cause) << error;
+        }));
+        const struct stat st = stat_of(file);
+        EXPECT_EQ(st.st_uid, o.uid);
+        EXPECT_EQ(st.st_gid, o.gid);
+        EXPECT_EQ(st.st_nlink, 1u);
+        EXPECT_EQ(read_bytes(file), (std::vector<unsigned char>{1, 2, 3}));
+        EXPECT_EQ(f.dir.entries(), std::vector<std::string>{"font.mxf"});
+    }
 }
 
 // A save killed before it is done leaves the old file and nothing else.
@@ -243,15 +265,19 @@ TEST(SaveFile, AFailedSaveKeepsTheOldFileAndLeavesNoStray) {
     small.rlim_cur = 1000;
     auto old_handler = signal(SIGXFSZ, SIG_IGN);
     setrlimit(RLIMIT_FSIZE, &small);
+    SDL_ClearError();
     SDL_write_font(&font, path.c_str());
     setrlimit(RLIMIT_FSIZE, &old_limit);
     signal(SIGXFSZ, old_handler);
 
+    EXPECT_EQ(SDL_GetError(), "cannot save '" + path + "': File too large");
     EXPECT_EQ(read_bytes(path), (std::vector<unsigned char>{1, 2, 3}));
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"font.mxf"});
 
     // A path that cannot be opened writes nothing.
+    SDL_ClearError();
     SDL_write_font(&font, dir.file("no/such/dir/font.mxf").c_str());
+    EXPECT_EQ(SDL_GetError(), "cannot save '" + dir.file("no/such/dir/font.mxf") + "': No such file or directory");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"font.mxf"});
     SDL_free_font(&font);
 }

@@ -4,8 +4,11 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <fcntl.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,11 +18,13 @@
 
 #include "char_list.h"
 #include "cli.h"
+#include "commands.h"
 #include "convert.h"
 #include "png_file.h"
 #include "draw/draw.h"
 #include "tests/reference_print.h"
 #include "tests/surface_check.h"
+#include "tests/open_descriptors.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -505,12 +510,58 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
         {"convert " + lib + " " + out + " --cell 0x9", 2, "--cell takes WxH, each from 1 to 250, not '0x9'"},
         {"convert " + lib + " " + out + " --cell ' 10x10'", 2, "--cell takes WxH, each from 1 to 250, not ' 10x10'"},
         {"convert " + lib + " " + out + " --size +12", 2, "--size takes a pixel size from 1 to 1000, not '+12'"},
+        // The first value past each end of each range.
+        {"convert " + lib + " " + out + " --size 0", 2, "--size takes a pixel size from 1 to 1000, not '0'"},
+        {"convert " + lib + " " + out + " --size 1001", 2, "--size takes a pixel size from 1 to 1000, not '1001'"},
+        {"convert " + lib + " " + out + " --cell 251x10", 2, "--cell takes WxH, each from 1 to 250, not '251x10'"},
+        {"convert " + lib + " " + out + " --cell 10x251", 2, "--cell takes WxH, each from 1 to 250, not '10x251'"},
+        {"convert " + lib + " " + out + " --baseline 250", 2, "--baseline takes a row from 0 to 249, not '250'"},
+        {"convert " + lib + " " + out + " --baseline -1", 2, "--baseline takes a row from 0 to 249, not '-1'"},
+        {"convert " + lib + " " + out + " --face 65536", 2, "--face takes a face number from 0, not '65536'"},
+        {"convert " + lib + " " + out + " --face -1", 2, "--face takes a face number from 0, not '-1'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --glyph-size 100001x5", 2,
+         "--glyph-size takes WxH, each from 1 to 100000, not '100001x5'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --glyph-size 5x0", 2,
+         "--glyph-size takes WxH, each from 1 to 100000, not '5x0'"},
+        {"import " + dir.file("grid.png") + " " + out + " --cell 251x6", 2,
+         "--cell takes WxH, each from 1 to 250, not '251x6'"},
+        {"import " + dir.file("grid.png") + " " + out + " --cell 7x6 --grid 129x1", 2,
+         "--grid takes COLSxROWS, each from 1 to 128, not '129x1'"},
+        {"import " + dir.file("grid.png") + " " + out + " --cell 7x6 --grid 1x0", 2,
+         "--grid takes COLSxROWS, each from 1 to 128, not '1x0'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --color FFFFFF0", 2,
+         "--color takes RRGGBB, six hex digits, not 'FFFFFF0'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --color FFFFF", 2,
+         "--color takes RRGGBB, six hex digits, not 'FFFFF'"},
         {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --color -FFFFF", 2,
          "--color takes RRGGBB, six hex digits, not '-FFFFF'"},
         {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --color 0x1234", 2,
          "--color takes RRGGBB, six hex digits, not '0x1234'"},
         {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --size 8x8", 2,
          "unknown option --size"},
+        // Pixel sizes: next to each one taken, and past both ends.
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --bpp 0", 2,
+         "--bpp takes 8, 16, 24 or 32, not '0'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --bpp 7", 2,
+         "--bpp takes 8, 16, 24 or 32, not '7'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --bpp 9", 2,
+         "--bpp takes 8, 16, 24 or 32, not '9'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --bpp 12", 2,
+         "--bpp takes 8, 16, 24 or 32, not '12'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --bpp 31", 2,
+         "--bpp takes 8, 16, 24 or 32, not '31'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --bpp 33", 2,
+         "--bpp takes 8, 16, 24 or 32, not '33'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --bpp 40", 2,
+         "--bpp takes 8, 16, 24 or 32, not '40'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --bpp -8", 2,
+         "--bpp takes 8, 16, 24 or 32, not '-8'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --bpp 8x", 2,
+         "--bpp takes 8, 16, 24 or 32, not '8x'"},
+        {"sheet " + dir.file("x.mxf") + " " + dir.file("out.png") + " --bpp 64", 2,
+         "--bpp takes 8, 16, 24 or 32, not '64'"},
+        {"sheet " + dir.file("x.mxf") + " " + dir.file("out.png") + " --bpp 15", 2,
+         "--bpp takes 8, 16, 24 or 32, not '15'"},
         {"info " + dir.file("x.mxf") + " --glyph 07", 2,
          "--glyph takes one character or a code from 0x00 to 0x7F, not '07'"},
         {"info " + dir.file("x.mxf") + " --glyph 0x80", 2,
@@ -519,6 +570,15 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
          "--name takes a C++ identifier, not '9lives'"},
         {"export " + dir.file("x.mxf") + " " + dir.file("x.c") + " --name 9lives", 2,
          "--name takes a C identifier, not '9lives'"},
+        // Names the source could not define: keywords, and its own tables.
+        {"export " + dir.file("x.mxf") + " " + dir.file("x.c") + " --name restrict", 2,
+         "--name takes a C identifier, not 'restrict'"},
+        {"export " + dir.file("x.mxf") + " " + dir.file("x.cpp") + " --name class", 2,
+         "--name takes a C++ identifier, not 'class'"},
+        {"export " + dir.file("x.mxf") + " " + dir.file("x.c") + " --name kMetrics", 2,
+         "--name takes a C identifier, not 'kMetrics'"},
+        {"export " + dir.file("x.mxf") + " " + dir.file("x.cpp") + " --name kCharMetrics", 2,
+         "--name takes a C++ identifier, not 'kCharMetrics'"},
         // A C source's header that would be the input.
         {"export " + dir.file("junk.h") + " " + dir.file("junk.c") + " --name f", 2,
          "the output '" + dir.file("junk.h") + "' is the input '" + dir.file("junk.h") + "'; choose another output file"},
@@ -526,6 +586,26 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
         {"import " + dir.file("grid.png") + " " + out + " --cell 7x6 --first 0x01", 2,
          "16x8 cells from code 1 go past code 127"},
         {"render " + dir.file("x.mxf") + " " + dir.file("out.png"), 2, "render needs --text"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout faces", 2,
+         "--layout takes cells or face, not 'faces'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --bold", 2,
+         "--bold needs --layout face"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout cells --width 9", 2,
+         "--width needs --layout face"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout face --align middle", 2,
+         "--align takes left, center or right, not 'middle'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout face --width 0", 2,
+         "--width takes a width in pixels from 1 to 100000, not '0'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout face --width 100001", 2,
+         "--width takes a width in pixels from 1 to 100000, not '100001'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout face --letter-spacing -1001",
+         2, "--letter-spacing takes pixels from -1000 to 1000, not '-1001'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout face --tab 0", 2,
+         "--tab takes a tab stop distance in pixels from 1 to 100000, not '0'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout face --background red", 2,
+         "--background takes RRGGBB, six hex digits, not 'red'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout face --wrap=yes", 2,
+         "--wrap takes no value"},
         // An output that is the input, by any path: refused before anything is read.
         {"import " + dir.file("grid.png") + " " + dir.file("./grid.png") + " --cell 7x6", 2,
          "the output '" + dir.file("./grid.png") + "' is the input '" + dir.file("grid.png") +
@@ -554,8 +634,11 @@ TEST(Tool, RenderAndSheetWritePngsOfTheDrawnPixels) {
     struct Case {
         std::string options;
         int scale;
+        Uint32 ink;
     };
-    for (const Case& c : {Case{"--bpp 32", 1}, Case{"--bpp 8 --color FF0000", 1}, Case{"--bpp 16 --glyph-size=14x12", 2}}) {
+    for (const Case& c : {Case{"--bpp 32", 1, 0xFFFFFF}, Case{"--bpp 8 --color FF0000", 1, 0xFF0000},
+                          Case{"--bpp 16 --glyph-size=14x12", 2, 0xFFFFFF}, Case{"--bpp 24 --color 20C0F0", 1, 0x20C0F0},
+                          Case{"", 1, 0xFFFFFF}}) {
         SCOPED_TRACE(c.options);
         ASSERT_EQ(run_tool("render " + dir.file("tiny.mxf") + " " + dir.file("out.png") + " --text \"$(printf 'AB\\nC')\" " + c.options, dir).status, 0);
         int w, h;
@@ -568,7 +651,7 @@ TEST(Tool, RenderAndSheetWritePngsOfTheDrawnPixels) {
         const Extent e = reference_print(expected, everywhere, &f.font, 0, 0, 7 * c.scale, 6 * c.scale, 1, "AB\nC");
         ASSERT_EQ(w, e.right + 1);
         ASSERT_EQ(h, e.bottom + 1);
-        const Uint32 ink = c.options.find("FF0000") != std::string::npos ? 0xFF0000 : 0xFFFFFF;
+        const Uint32 ink = c.ink;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 ASSERT_EQ(rgb[static_cast<size_t>(y * w + x)], expected.at(x, y) ? ink : 0u) << x << ", " << y;
@@ -582,6 +665,18 @@ TEST(Tool, RenderAndSheetWritePngsOfTheDrawnPixels) {
                            " /dev/stdout --text AB | cat >" + piped).c_str()),
               0);
     EXPECT_EQ(read_bytes(piped), read_bytes(dir.file("out.png")));
+    // "-" is standard output too, for every command that writes a picture:
+    // no file named "-" is made.
+    ASSERT_EQ(run_tool("sheet " + dir.file("tiny.mxf") + " " + dir.file("sheet.png"), dir).status, 0);
+    for (const char* command : {"render", "sheet"}) {
+        SCOPED_TRACE(command);
+        const std::string text = std::string(command) == "render" ? " --text AB" : "";
+        ASSERT_EQ(std::system(("cd " + dir.path().string() + " && " + MXFONT_TOOL + " " + command + " tiny.mxf -" + text +
+                               " | cat >" + piped).c_str()),
+                  0);
+        EXPECT_EQ(read_bytes(piped), read_bytes(dir.file(text.empty() ? "sheet.png" : "out.png")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("-")));
+    }
 
     ASSERT_EQ(run_tool("sheet " + dir.file("tiny.mxf") + " " + dir.file("sheet.png"), dir).status, 0);
     int w, h;
@@ -591,6 +686,85 @@ TEST(Tool, RenderAndSheetWritePngsOfTheDrawnPixels) {
     EXPECT_EQ(h, 8 * (6 + 7 + 2) + 1);
     // Glyph 'A' (row 4, column 1) has its frame's top-left ink at cell column 3.
     EXPECT_EQ(rgb[static_cast<size_t>((4 * 15 + 2 + 7) * w + 1 * 11 + 2 - 1 + 3)], 0xFFFFFFu);
+}
+
+// Each choice of the face's layout, previewed: render's picture is the
+// library's SDL_PrintLayoutString of the same text with the same style, on
+// a surface of the advance box and the ink together, at each pixel size.
+TEST(Tool, RenderPreviewsEveryLayoutChoice) {
+    TempDir dir;
+    write_text(dir.file("tiny.bdf"), tiny_bdf());
+    ASSERT_EQ(run_tool("convert " + dir.file("tiny.bdf") + " " + dir.file("tiny.mxf"), dir).status, 0);
+    FontHolder f;
+    ASSERT_TRUE(SDL_read_font(&f.font, dir.file("tiny.mxf").c_str()));
+    struct Case {
+        std::string options;
+        SDL_TextStyle style;
+        Uint32 ink, background;
+    };
+    auto style = [](int flags, int width = 0, int align = SDL_ALIGN_LEFT) {
+        SDL_TextStyle s{};
+        s.flags = flags, s.width = width, s.align = align;
+        return s;
+    };
+    SDL_TextStyle spaced = style(0), tabbed = style(0), scaled = style(0);
+    spaced.letter_spacing = 3;
+    tabbed.tab_width = 9;
+    scaled.glyph_w = 9, scaled.glyph_h = 11;
+    SDL_TextStyle tight = spaced;
+    tight.letter_spacing = -2;
+    const std::vector<Case> cases = {
+        {"", style(0), 0xFFFFFF, 0},
+        {"--bpp 8 --color FF0000", style(0), 0xFF0000, 0},
+        {"--bpp 16 --glyph-size 9x11", scaled, 0xFFFFFF, 0},
+        {"--bpp 24 --align right --width 40", style(0, 40, SDL_ALIGN_RIGHT), 0xFFFFFF, 0},
+        {"--align=center", style(0, 0, SDL_ALIGN_CENTER), 0xFFFFFF, 0},
+        {"--width 12 --wrap --align center", style(SDL_TEXT_WRAP, 12, SDL_ALIGN_CENTER), 0xFFFFFF, 0},
+        {"--letter-spacing 3", spaced, 0xFFFFFF, 0},
+        {"--letter-spacing -2", tight, 0xFFFFFF, 0},
+        {"--tab 9", tabbed, 0xFFFFFF, 0},
+        {"--background 0000FF --color 00FF00", style(SDL_TEXT_BACKGROUND), 0x00FF00, 0x0000FF},
+        {"--bold --underline", style(SDL_TEXT_BOLD | SDL_TEXT_UNDERLINE), 0xFFFFFF, 0},
+        {"--italic --strikethrough", style(SDL_TEXT_ITALIC | SDL_TEXT_STRIKETHROUGH), 0xFFFFFF, 0},
+        {"--monospaced", style(SDL_TEXT_MONOSPACED), 0xFFFFFF, 0},
+    };
+    const std::string text = " AB\tC  D\n:x ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        ASSERT_EQ(run_tool("render " + dir.file("tiny.mxf") + " " + dir.file("out.png") +
+                               " --text \"$(printf ' AB\\tC  D\\n:x ')\" --layout face " + c.options,
+                           dir)
+                      .status,
+                  0);
+        int w, h;
+        std::vector<Uint32> rgb;
+        ASSERT_TRUE(read_png(dir.file("out.png"), w, h, rgb));
+        // Expected: the library's own pixels, one for ink and one for the
+        // background, on a surface from the advance box's and the ink's
+        // top-left corner to their bottom-right one.
+        const SDL_TextMetrics m = SDL_MeasureLayoutString(&f.font, &c.style, text.c_str());
+        int x0 = m.box.x, y0 = m.box.y, x1 = m.box.x + m.box.w, y1 = m.box.y + m.box.h;
+        if (m.ink.w > 0 && m.ink.h > 0) {
+            x0 = std::min<int>(x0, m.ink.x), y0 = std::min<int>(y0, m.ink.y);
+            x1 = std::max<int>(x1, m.ink.x + m.ink.w), y1 = std::max<int>(y1, m.ink.y + m.ink.h);
+        }
+        ASSERT_EQ(w, x1 - x0);
+        ASSERT_EQ(h, y1 - y0);
+        SurfacePtr s = make_surface(8, w, h);
+        SDL_TextStyle drawn = c.style;
+        drawn.background = 2;
+        SDL_PrintLayoutString(s.get(), &f.font, -x0, -y0, 1, &drawn, text.c_str());
+        int ink = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Uint32 v = pixel_at(s.get(), x, y);
+                ink += v == 1;
+                ASSERT_EQ(rgb[static_cast<size_t>(y * w + x)], v == 1 ? c.ink : v == 2 ? c.background : 0u)
+                    << x << ", " << y;
+            }
+        EXPECT_GT(ink, 0);
+        std::filesystem::remove(dir.file("out.png"));
+    }
 }
 
 namespace {
@@ -788,6 +962,180 @@ TEST(Tool, ImportReadsSheetsAndGrids) {
     for (int c = 0; c < 128; ++c) {
         const bool copied = c >= 64 && c < 96;
         EXPECT_EQ(ink_box_w(back.font, c) > 0, copied && ink_box_w(tiny.font, c - 32) > 0) << "code " << c;
+    }
+}
+
+// A picture of more than 64 Mi pixels is refused before anything is made:
+// just past the limit, and sizes whose pixel count in 32-bit arithmetic
+// would wrap round to a small number (signed or not).
+TEST(Tool, RenderRefusesPicturesPastTheLimit) {
+    TempDir dir;
+    write_text(dir.file("tiny.bdf"), tiny_bdf());
+    ASSERT_EQ(run_tool("convert " + dir.file("tiny.bdf") + " " + dir.file("tiny.mxf"), dir).status, 0);
+    FontHolder f;
+    std::string error;
+    ASSERT_TRUE(f.read(dir.file("tiny.mxf"), error)) << error;
+    const long long limit = 64LL * 1024 * 1024;
+    struct Size {
+        int w, h;
+        SDL_TextSize box;
+    };
+    std::vector<Size> sizes;
+    // Just past the limit: the smallest glyph height whose picture of one
+    // 'I' of a fixed width holds more pixels than the limit.
+    for (int h = 1; h <= 100000 && sizes.empty(); h += 1) {
+        const SDL_TextSize box = SDL_MeasureTextSized(&f.font, 0, 0, 8192, h, "I");
+        if (static_cast<long long>(box.w) * box.h > limit) sizes.push_back({8192, h, box});
+    }
+    // Products that wrap round in 32 bits to below the limit.
+    for (int h = 100000; h > 1000 && sizes.size() < 3; h -= 7) {
+        const SDL_TextSize box = SDL_MeasureTextSized(&f.font, 0, 0, 100000, h, "W");
+        const unsigned long long pixels = static_cast<unsigned long long>(box.w) * static_cast<unsigned long long>(box.h);
+        if (pixels > 0xFFFFFFFFull && static_cast<uint32_t>(pixels) < limit) sizes.push_back({100000, h, box});
+    }
+    ASSERT_EQ(sizes.size(), 3u);
+    for (const Size& size : sizes) {
+        const std::string glyph = std::to_string(size.w) + "x" + std::to_string(size.h);
+        SCOPED_TRACE(glyph);
+        const ToolRun r = run_tool("render " + dir.file("tiny.mxf") + " " + dir.file("out.png") + " --glyph-size " +
+                                       glyph + " --text " + (size.w == 8192 ? "I" : "W"),
+                                   dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "mxfont: the picture would be " + std::to_string(size.box.w) + "x" +
+                             std::to_string(size.box.h) + ", too large\n");
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.png")));
+    }
+}
+
+// info of a font file cut short: how many cells it holds of those the
+// header promises, a cell cut inside its bytes not counted; the whole file,
+// one with bytes after its cells, and a bare header too.
+TEST(Tool, InfoOfACutFileCountsTheCellsItHolds) {
+    TempDir dir;
+    {  // cells alone, no metrics after them
+        FontHolder f;
+        SDL_init_font(&f.font, 7, 6, 0);
+        for (int c = 0; c < 128; ++c) f.font.glyphs[c][c % 7][c % 6] = 1;
+        SDL_write_font(&f.font, dir.file("tiny.mxf").c_str());
+    }
+    const std::vector<unsigned char> whole = read_bytes(dir.file("tiny.mxf"));
+    const long long cells = 128LL * 7 * 6;
+    ASSERT_EQ(whole.size(), 16 + 4 * static_cast<size_t>(cells));
+    struct Case {
+        size_t bytes;
+        long long present;
+    };
+    // Past the cells too: bytes after the last cell are no cells, and are named.
+    for (const Case& c : {Case{whole.size() + 9, cells}, Case{whole.size(), cells}, Case{whole.size() - 1, cells - 1},
+                          Case{whole.size() - 4, cells - 1}, Case{16 + 4 * 100 + 3, 100}, Case{16 + 4, 1}, Case{19, 0},
+                          Case{16, 0}}) {
+        SCOPED_TRACE(c.bytes);
+        const std::string path = dir.file("cut.mxf");
+        std::vector<unsigned char> bytes = whole;
+        bytes.resize(c.bytes, 0);
+        write_bytes(path, bytes);
+        const auto [status, out] = tool_output("info " + path);
+        EXPECT_EQ(status, 0);
+        const std::string after =
+            c.bytes > whole.size() ? ", " + std::to_string(c.bytes - whole.size()) + " bytes after the glyphs" : "";
+        const std::string second_line = "file: " + std::to_string(c.bytes) + " bytes (header 16, " +
+                                        std::to_string(c.present) + " of " + std::to_string(cells) + " cells present" +
+                                        after + ")";
+        EXPECT_NE(out.find("\n" + second_line + "\n"), std::string::npos) << out.substr(0, 200);
+    }
+    // Cut inside the header: not a font.
+    const std::string path = dir.file("header.mxf");
+    write_bytes(path, std::vector<unsigned char>(whole.begin(), whole.begin() + 15));
+    EXPECT_EQ(tool_output("info " + path), std::make_pair(1, "mxfont: '" + path + "': not an mxfont font file\n"));
+}
+
+namespace {
+
+// Runs a command of the tool in this process, its output sent to
+// /dev/null; returns its status.
+int run_in_process(int (*command)(int, char**), std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    std::fflush(stdout), std::fflush(stderr);
+    const int saved_out = dup(1), saved_err = dup(2), null = open("/dev/null", O_WRONLY);
+    dup2(null, 1), dup2(null, 2), close(null);
+    const int status = command(static_cast<int>(args.size()), argv.data());
+    std::fflush(stdout), std::fflush(stderr);
+    dup2(saved_out, 1), dup2(saved_err, 2), close(saved_out), close(saved_err);
+    return status;
+}
+
+}  // namespace
+
+// Every command, working and failing, closes each file it opens: the
+// descriptors open afterwards are those open before.
+TEST(Tool, CommandsCloseWhatTheyOpen) {
+    TempDir dir;
+    write_text(dir.file("tiny.bdf"), tiny_bdf());
+    write_text(dir.file("junk.ttf"), "this is not a font");
+    ASSERT_EQ(run_tool("convert " + dir.file("tiny.bdf") + " " + dir.file("tiny.mxf"), dir).status, 0);
+    ASSERT_EQ(run_tool("sheet " + dir.file("tiny.mxf") + " " + dir.file("sheet.png"), dir).status, 0);
+    const std::vector<unsigned char> whole = read_bytes(dir.file("tiny.mxf"));
+    write_bytes(dir.file("cut.mxf"), std::vector<unsigned char>(whole.begin(), whole.begin() + 100));
+    struct Case {
+        int (*command)(int, char**);
+        std::vector<std::string> args;
+        int status;
+    };
+    const std::string out = dir.file("out.mxf"), png = dir.file("out.png");
+    const std::vector<Case> cases = {
+        {mxfont::convert_command, {dir.file("tiny.bdf"), out}, 0},
+        {mxfont::convert_command, {kDejaVu, out, "--size", "12"}, 0},
+        {mxfont::convert_command, {dir.file("junk.ttf"), out}, 1},
+        {mxfont::convert_command, {kDejaVu, out, "--size", "400"}, 1},
+        {mxfont::convert_command, {kDejaVu, dir.file("no/dir/out.mxf")}, 1},
+        {mxfont::faces_command, {kDejaVu}, 0},
+        {mxfont::faces_command, {dir.file("junk.ttf")}, 1},
+        {mxfont::info_command, {dir.file("tiny.mxf")}, 0},
+        {mxfont::info_command, {dir.file("cut.mxf")}, 0},
+        {mxfont::info_command, {dir.file("tiny.mxf"), "--glyph", "A"}, 0},
+        {mxfont::info_command, {kDejaVu}, 0},
+        {mxfont::info_command, {dir.file("junk.ttf")}, 1},
+        {mxfont::info_command, {dir.file("missing.mxf")}, 1},
+        {mxfont::render_command, {dir.file("tiny.mxf"), png, "--text", "AB"}, 0},
+        {mxfont::render_command, {dir.file("tiny.mxf"), dir.file("no/dir/out.png"), "--text", "AB"}, 1},
+        {mxfont::render_command, {dir.file("junk.ttf"), png, "--text", "AB"}, 1},
+        {mxfont::sheet_command, {dir.file("tiny.mxf"), png}, 0},
+        {mxfont::sheet_command, {dir.file("tiny.mxf"), "/dev/full"}, 1},
+        {mxfont::import_command, {dir.file("sheet.png"), out, "--cell", "7x6"}, 0},
+        {mxfont::import_command, {dir.file("junk.ttf"), out, "--cell", "7x6"}, 1},
+        {mxfont::import_command, {dir.file("sheet.png"), dir.file("no/dir/out.mxf"), "--cell", "7x6"}, 1},
+        {mxfont::export_command, {dir.file("tiny.mxf"), dir.file("out.cpp"), "--name", "tiny"}, 0},
+        {mxfont::export_command, {dir.file("tiny.mxf"), dir.file("no/dir/out.cpp"), "--name", "tiny"}, 1},
+        {mxfont::export_command, {dir.file("junk.ttf"), dir.file("out.cpp"), "--name", "tiny"}, 1},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += " " + a;
+        SCOPED_TRACE(line);
+        const int before = open_descriptors();
+        EXPECT_EQ(run_in_process(c.command, c.args), c.status);
+        EXPECT_EQ(open_descriptors(), before) << "a descriptor was left open";
+    }
+}
+
+// The largest cell a font file holds, 250 on either side, is made; the
+// first past it is refused (see BadInputGivesOneClearLineAndNoOutput).
+TEST(Convert, CellsOfTheLargestSizeAreMade) {
+    struct Cell {
+        int w, h;
+    };
+    for (const Cell& cell : {Cell{250, 30}, Cell{30, 250}}) {
+        SCOPED_TRACE(::testing::Message() << cell.w << "x" << cell.h);
+        mxfont::ConvertOptions options;
+        options.size_px = 20;
+        options.place.cell_w = cell.w, options.place.cell_h = cell.h;
+        FontHolder f;
+        ASSERT_TRUE(convert(kDejaVu, options, &f.font));
+        EXPECT_EQ(f.font.width, cell.w);
+        EXPECT_EQ(f.font.height, cell.h);
+        EXPECT_GT(ink_box_w(f.font, 'W'), 0);
     }
 }
 
@@ -1038,5 +1386,229 @@ TEST(Tool, RenderTakesUtf8) {
         SDL_PrintStringUTF8(s.get(), &f.font, 0, 0, 0xFFFFFF, c.text.c_str());
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) ASSERT_EQ(rgb[static_cast<size_t>(y * w + x)], pixel_at(s.get(), x, y)) << x << ", " << y;
+    }
+}
+
+// info through a pipe says what it says of the file itself: the bytes that
+// came through, and the cells among them, for a whole font, one cut inside
+// a cell and one that is only a header.
+TEST(Tool, InfoThroughAPipeCountsWhatCameThrough) {
+    TempDir dir;
+    SDL_Font font;
+    SDL_zero(&font);
+    SDL_init_font(&font, 3, 2, 1);
+    const std::string whole = dir.file("whole.mxf");
+    SDL_write_font(&font, whole.c_str());
+    SDL_free_font(&font);
+    const std::vector<unsigned char> bytes = read_bytes(whole);
+    for (size_t length : {bytes.size(), size_t{16 + 4 * 7 + 2}, size_t{16}}) {
+        SCOPED_TRACE(length);
+        const std::string path = dir.file("font.mxf");
+        write_bytes(path, std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)));
+        const auto from_file = tool_output("info " + path);
+        FILE* p = popen(("cat " + path + " | " + MXFONT_TOOL + " info /dev/stdin 2>&1").c_str(), "r");
+        std::string piped;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) piped.append(buffer, n);
+        const int raw = pclose(p);
+        ASSERT_EQ(from_file.first, 0);
+        const std::string cells = std::to_string(std::min<size_t>((length - 16) / 4, 128 * 6));
+        EXPECT_NE(from_file.second.find("file: " + std::to_string(length) + " bytes (header 16, " + cells +
+                                        " of 768 cells present)\n"),
+                  std::string::npos)
+            << from_file.second;
+        const std::string after_path = from_file.second.substr(path.size());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0);
+        EXPECT_EQ(piped, "/dev/stdin" + after_path);
+    }
+}
+
+// Output that cannot be written (a full disk) fails every command that
+// prints: one line saying so, and status 1.
+TEST(Tool, OutputThatCannotBeWrittenIsAFailure) {
+    TempDir dir;
+    write_text(dir.file("tiny.bdf"), tiny_bdf());
+    ASSERT_EQ(run_tool("convert " + dir.file("tiny.bdf") + " " + dir.file("tiny.mxf"), dir).status, 0);
+    for (const std::string& args : std::vector<std::string>{"help", "--help", "--version", "help convert", "convert --help",
+                                   "info " + dir.file("tiny.mxf"), "info " + dir.file("tiny.mxf") + " --glyph A",
+                                   "info " + dir.file("tiny.bdf"), "faces " + dir.file("tiny.bdf")}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(tool_output(args).first, 0);
+        const std::string err = dir.file("stderr.txt");
+        const int raw = std::system((std::string(MXFONT_TOOL) + " " + args + " >/dev/full 2>" + err).c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+        const auto message = read_bytes(err);
+        EXPECT_EQ(std::string(message.begin(), message.end()),
+                  "mxfont: cannot write the output: No space left on device\n");
+    }
+}
+
+namespace {
+
+void put16(std::vector<unsigned char>& out, int v) {
+    out.push_back(static_cast<unsigned char>(v >> 8)), out.push_back(static_cast<unsigned char>(v));
+}
+void put32(std::vector<unsigned char>& out, uint32_t v) { put16(out, static_cast<int>(v >> 16)), put16(out, static_cast<int>(v & 0xFFFF)); }
+
+// A TrueType font of a few hundred bytes whose codes 33 to 126 all draw
+// one square of `side` units, `units_per_em` to the em: at N px the
+// square is side * N / units_per_em pixels a side. Space has no glyph.
+std::vector<unsigned char> square_font(int units_per_em, int side) {
+    struct Table {
+        const char* tag;
+        std::vector<unsigned char> data;
+    };
+    const int glyphs = 2;  // .notdef (empty) and the square
+    std::vector<Table> tables;
+    {  // cmap: one format 4 subtable (Unicode BMP), 33..126 -> glyph 1
+        std::vector<unsigned char> sub;
+        const int segments = 2;
+        put16(sub, 4), put16(sub, 0), put16(sub, 0);  // format, length (set below), language
+        put16(sub, segments * 2), put16(sub, 4), put16(sub, 1), put16(sub, 0);
+        put16(sub, 126), put16(sub, 0xFFFF);  // end codes
+        put16(sub, 0);                        // reserved
+        put16(sub, 33), put16(sub, 0xFFFF);   // start codes
+        put16(sub, 0), put16(sub, 1);         // deltas
+        put16(sub, 4), put16(sub, 0);         // range offsets: the first into the glyph ids below
+        for (int c = 33; c <= 126; ++c) put16(sub, 1);
+        sub[2] = static_cast<unsigned char>(sub.size() >> 8), sub[3] = static_cast<unsigned char>(sub.size());
+        std::vector<unsigned char> cmap;
+        put16(cmap, 0), put16(cmap, 1), put16(cmap, 3), put16(cmap, 1), put32(cmap, 12);
+        cmap.insert(cmap.end(), sub.begin(), sub.end());
+        tables.push_back({"cmap", cmap});
+    }
+    std::vector<unsigned char> glyf;
+    {  // the square: one contour of four points on the curve
+        put16(glyf, 1), put16(glyf, 0), put16(glyf, 0), put16(glyf, side), put16(glyf, side);
+        put16(glyf, 3), put16(glyf, 0);  // last point, no instructions
+        for (int i = 0; i < 4; ++i) glyf.push_back(0x01);
+        for (int dx : {0, side, 0, -side}) put16(glyf, dx);
+        for (int dy : {0, 0, side, 0}) put16(glyf, dy);
+        if (glyf.size() % 2) glyf.push_back(0);
+        tables.push_back({"glyf", glyf});
+    }
+    {
+        std::vector<unsigned char> head;
+        put32(head, 0x00010000), put32(head, 0x00010000), put32(head, 0), put32(head, 0x5F0F3CF5);
+        put16(head, 0x000B), put16(head, units_per_em);
+        for (int i = 0; i < 4; ++i) put32(head, 0);  // created, modified
+        put16(head, 0), put16(head, 0), put16(head, side), put16(head, side);
+        put16(head, 0), put16(head, 8), put16(head, 2), put16(head, 0), put16(head, 0);
+        tables.push_back({"head", head});
+    }
+    {
+        std::vector<unsigned char> hhea;
+        put32(hhea, 0x00010000), put16(hhea, side), put16(hhea, 0), put16(hhea, 0), put16(hhea, side);
+        put16(hhea, 0), put16(hhea, 0), put16(hhea, side), put16(hhea, 1), put16(hhea, 0), put16(hhea, 0);
+        for (int i = 0; i < 4; ++i) put16(hhea, 0);
+        put16(hhea, 0), put16(hhea, glyphs);
+        tables.push_back({"hhea", hhea});
+    }
+    {
+        std::vector<unsigned char> hmtx;
+        put16(hmtx, 0), put16(hmtx, 0), put16(hmtx, side), put16(hmtx, 0);
+        tables.push_back({"hmtx", hmtx});
+    }
+    {
+        std::vector<unsigned char> loca;
+        put16(loca, 0), put16(loca, 0), put16(loca, static_cast<int>(glyf.size() / 2));
+        tables.push_back({"loca", loca});
+    }
+    {
+        std::vector<unsigned char> maxp;
+        put32(maxp, 0x00010000), put16(maxp, glyphs), put16(maxp, 4), put16(maxp, 1);
+        put16(maxp, 0), put16(maxp, 0), put16(maxp, 2);
+        for (int i = 0; i < 8; ++i) put16(maxp, 0);
+        tables.push_back({"maxp", maxp});
+    }
+    std::vector<unsigned char> font;
+    put32(font, 0x00010000), put16(font, static_cast<int>(tables.size())), put16(font, 64), put16(font, 2),
+        put16(font, static_cast<int>(tables.size()) * 16 - 64);
+    uint32_t offset = 12 + 16 * static_cast<uint32_t>(tables.size());
+    for (const Table& t : tables) {
+        font.insert(font.end(), t.tag, t.tag + 4);
+        put32(font, 0), put32(font, offset), put32(font, static_cast<uint32_t>(t.data.size()));
+        offset += static_cast<uint32_t>((t.data.size() + 3) / 4 * 4);
+    }
+    for (const Table& t : tables) {
+        font.insert(font.end(), t.data.begin(), t.data.end());
+        while (font.size() % 4) font.push_back(0);
+    }
+    return font;
+}
+
+// The tool's exit status and standard error, run with at most `limit`
+// bytes of address space (not under the sanitizers, whose shadow memory
+// needs far more).
+ToolRun run_tool_limited(const std::string& args, const TempDir& dir, rlim_t limit) {
+    const std::string err_path = dir.file("stderr.txt");
+    const pid_t pid = fork();
+    if (pid == 0) {
+#if defined(__SANITIZE_ADDRESS__)
+        (void)limit;
+#else
+        const rlimit bound{limit, limit};
+        setrlimit(RLIMIT_AS, &bound);
+#endif
+        execl("/bin/sh", "sh", "-c", (std::string(MXFONT_TOOL) + " " + args + " >/dev/null 2>" + err_path).c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    auto bytes = read_bytes(err_path);
+    std::filesystem::remove(err_path);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(bytes.begin(), bytes.end())};
+}
+
+}  // namespace
+
+// A small font whose glyphs have huge outlines: each glyph is measured
+// before it is rendered, and one over 2048 pixels in a side is refused by
+// name, so that memory stays within bounds (here 1 GB of address space)
+// at every size and cell; a glyph at the limit is rendered, and what
+// clipping leaves of it in a cell is kept.
+TEST(Convert, HugeOutlinesAreRefusedBeforeTheyAreRendered) {
+    TempDir dir;
+    // 30000 units at 16 to the em: 30000 px at the default 16 px.
+    write_bytes(dir.file("huge.ttf"), square_font(16, 30000));
+    // Four em: 2048 px at 512 px, 2052 at 513.
+    write_bytes(dir.file("edge.ttf"), square_font(2048, 8192));
+    ASSERT_LT(read_bytes(dir.file("huge.ttf")).size(), 1000u);
+    const std::string huge = dir.file("huge.ttf"), edge = dir.file("edge.ttf"), out = dir.file("out.mxf");
+    struct Case {
+        std::string args;
+        int status;
+        std::string message;  // empty: converted
+    };
+    const std::vector<Case> cases = {
+        {"convert " + huge + " " + out, 1,
+         "at 16 px glyph '!' (code 33) would be 30000x30000 pixels, more than 2048 in a side; choose a smaller --size"},
+        {"convert " + huge + " " + out + " --size 1000 --cell 250x250 --clip", 1,
+         "at 1000 px glyph '!' (code 33) would be 1875000x1875000 pixels, more than 2048 in a side; "
+         "choose a smaller --size"},
+        {"convert " + huge + " " + out + " --cell 250x250", 1,
+         "no size of the font fits a cell of 250x250: at its smallest, 1 px, glyph '!' (code 33) is 1875 columns "
+         "wide and needs a cell of 1877 columns, not 250"},
+        {"convert " + edge + " " + out + " --size 513 --cell 40x40 --clip", 1,
+         "at 513 px glyph '!' (code 33) would be 2052x2052 pixels, more than 2048 in a side; choose a smaller --size"},
+        {"convert " + edge + " " + out + " --size 512", 1,
+         "at 512 px the glyphs need a cell of 2050x2048, larger than 250x250; choose a smaller --size"},
+        {"convert " + edge + " " + out + " --size 512 --cell 40x40 --clip", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::filesystem::remove(out);
+        const ToolRun r = run_tool_limited(c.args, dir, rlim_t{1} << 30);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.message.empty() ? "mxfont: the font has no glyph for code 32 ' '; it is blank\n"
+                                           : "mxfont: " + c.message + "\n");
+        if (c.message.empty()) {  // the square fills the cell but for the two blank columns
+            FontHolder f;
+            ASSERT_TRUE(SDL_read_font(&f.font, out.c_str())) << SDL_GetError();
+            ASSERT_EQ(f.font.width, 40);
+            for (int x = 0; x < 40; ++x)
+                for (int y = 0; y < 40; ++y) ASSERT_EQ(f.font.glyphs['A'][x][y], x >= 2 ? 1 : 0) << x << ", " << y;
+        }
     }
 }

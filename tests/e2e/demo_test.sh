@@ -5,7 +5,8 @@
 #   demo_test.sh sigterm DEMO FONT          SIGTERM ends a running demo with status 0
 #   demo_test.sh window DEPTH DEMO FONT XWIN
 #       under a virtual X server: the window shows exactly the message's pixels,
-#       and WM_DELETE_WINDOW ends the program with status 0
+#       and WM_DELETE_WINDOW ends the program with status 0; status 77, with a
+#       "skipped: REASON" line, where this SDL cannot set that depth
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
@@ -82,6 +83,12 @@ shows_a_frame() {
 }
 
 window() {
+    case "$depth:${MXFONT_SDL_VERSION:-}" in
+        8:1.2.[5-9]*)
+            echo "skipped: the compatibility layer over SDL2 cannot set 8-bit x11 modes"
+            exit 77
+            ;;
+    esac
     # On the SDL 1.2 compatibility layer (1.2.50 and later) SDL2's x11 driver
     # loads and unloads modules that leave blocks behind; once unloaded, no
     # leak report can name them, so leaks are not checked here. The dummy

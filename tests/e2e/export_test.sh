@@ -39,7 +39,7 @@ int main() {
     SDL_FontMetrics m;
     SDL_get_font_metrics(&f, &m);
     m.ascent = 3, m.descent = -1, m.line_skip = 5, m.baseline = 2, m.monospaced = 1;
-    std::strcpy(m.name, "Say \"Caf\xC3\xA9\" \\ 7");  // an octal escape must not run into the 7
+    std::strcpy(m.name, "Say \"Caf\xC3\xA9\" \\ 7 ?\?/");  // an octal escape must not run into the 7, nor "??/" be a trigraph
     for (int c = 0; c < 128; ++c) m.glyphs[c].advance = c % 7, m.glyphs[c].left = 2 - c % 5;
     SDL_set_font_metrics(&f, &m);
     SDL_write_font(&f, "metrics.mxf");

@@ -5,7 +5,8 @@
 #   and in C build and run through pkg-config (by the README's lines as
 #   written, without SDL's private libraries) and through find_package,
 #   the installed mxfont runs and its manual page is there;
-# - a shared build installed the same way: libmxfont.so.0, exporting the
+# - a shared build installed the same way: libmxfont.so.0.MINOR (before
+#   1.0 each minor version is an ABI of its own), exporting the
 #   public functions only, by their C names, used by the same programs;
 # - mxfont as a part of another project, through add_subdirectory.
 #
@@ -98,9 +99,11 @@ cmake -S "$source_dir" -B "$work/shared-build" -DBUILD_SHARED_LIBS=ON -DMXFONT_B
     -DMXFONT_BUILD_DEMO=OFF -DMXFONT_BUILD_TESTS=OFF >/dev/null
 cmake --build "$work/shared-build" -j "$(nproc)" >/dev/null
 cmake --install "$work/shared-build" --prefix "$shared" >/dev/null
-lib=$(find "$shared" -name 'libmxfont.so.0.*' -type f)
+minor=$(sed -n 's/^#define MXFONT_MINOR_VERSION \([0-9]*\)$/\1/p' "$source_dir/font/font.h")
+expected_soname=libmxfont.so.0.$minor
+lib=$(find "$shared" -name "$expected_soname.*" -type f)
 soname=$(readelf -d "$lib" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-[ "$soname" = libmxfont.so.0 ] || { echo "FAIL: SONAME is '$soname'"; exit 1; }
+[ "$soname" = "$expected_soname" ] || { echo "FAIL: SONAME is '$soname', not $expected_soname"; exit 1; }
 # The exported names, unmangled (C linkage): exactly the declared functions.
 exports=$(nm -D --defined-only "$lib" | awk '{print $3}' | sed 's/@.*//' | sort)
 if [ "$exports" != "$declared" ]; then
@@ -112,8 +115,8 @@ consumers "$shared"
 # ldd's whole output is kept before it is searched: a reader that stops at
 # the first match would end ldd by SIGPIPE and fail the pipeline.
 linked=$(ldd "$shared/consumer/consumer")
-grep -q 'libmxfont.so.0 =>' <<<"$linked" || { echo "FAIL: consumer not linked to libmxfont.so.0"; echo "$linked"; exit 1; }
-echo "shared: libmxfont.so.0 exports the $(echo "$exports" | wc -l) functions of the headers, by their C names; C and C++ programs link through pkg-config and find_package"
+grep -qF "$expected_soname =>" <<<"$linked" || { echo "FAIL: consumer not linked to $expected_soname"; echo "$linked"; exit 1; }
+echo "shared: $expected_soname exports the $(echo "$exports" | wc -l) functions of the headers, by their C names; C and C++ programs link through pkg-config and find_package"
 
 cmake -S "$here/parent" -B "$work/parent" -DMXFONT_SOURCE="$source_dir" >/dev/null
 cmake --build "$work/parent" -j "$(nproc)" >/dev/null

@@ -1,38 +1,68 @@
 #!/usr/bin/python3
-"""The browser lane, checked in headless Chromium.
+"""The browser lane, checked in headless Chromium as a person sees it.
 
-    browser_test.py WEB_DIR MXFONT_TOOL FONT.mxf
+    browser_test.py WEB_DIR MXFONT_TOOL FONT.mxf BUILTIN_SOURCE
 
 WEB_DIR holds the built pages (demo.html, preview.html and their programs),
-served here on 127.0.0.1 on a free port. Checks:
-- the demo: with a fixed colour, the canvas is the native library's drawing
-  of the demo's message in that colour (`mxfont render`, on black), pixel
-  for pixel; then the frame timings, printed;
-- the preview page: a font picked from the disk, a text typed, each glyph
-  size, colour and pixel size drawn on the canvas as `mxfont render` draws
-  them, its box shown, the sheet as `mxfont sheet` draws it, the built-in
-  font, and a file that is not a font showing the library's message.
-Every wait is for a condition, with a time-out by the clock.
+served here on 127.0.0.1 on a free port. Every picture check takes a
+screenshot of the page as shown (not the canvas's memory) and compares it
+with what `mxfont render` and `mxfont sheet` draw for the same font, text,
+size, colours and pixel size, each pixel widened to the page's zoom. The
+built-in font's pixels come from BUILTIN_SOURCE (the X font it is made of)
+converted by the tool. After each path the browser's log must hold no
+error. Every wait is for a condition, with a time-out by the clock.
+
+The paths, one row each (the function that checks it):
+  demo shows the message in a fixed colour   demo_checks
+  demo animates, every frame the message     demo_checks
+  demo frame timings (printed)               demo_checks
+  preview as first opened (text, sheet)      first_view
+  a file picked before the page is ready     picked_early
+  each control: size, colour forms, bits,
+    background, zoom, colour picker          controls
+  pixel grid                                 grid
+  cells, baseline and box over the text      overlay
+  W or H 0, negative, empty, 513; 1 and 512  bad_sizes
+  colour typed wrong                         bad_colours
+  "nothing drawn" after a wide picture       nothing_drawn
+  "too large"; 32767 a side and one past    too_large
+  a keystroke leaves the sheet alone         sheet_kept
+  characters the font cannot draw            missing_characters
+  re-picking the same file                   re_pick
+  a file that is not a font; a TrueType file bad_files
+  drag and drop                              dropped
+  downloads (picture, sheet, font)           downloads
+  the address holds the settings             address
+  the glyph under the pointer, and by keys   glyph_under_pointer
+  keyboard: Tab order, Enter, Space          keyboard
+  a 420 px wide window                       narrow_window
+  speed: first view, keystroke, 250 px font  speed
 """
 import base64
 import functools
 import http.server
+import io
 import json
+import math
 import os
+import re
+import shutil
 import subprocess
 import sys
 import tempfile
 import threading
 import time
-import zlib
 
+from PIL import Image, ImageChops
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select
 
 MESSAGE = "This is a test of the font \n function!\n =)"
+FIRST_TEXT = "The quick brown fox\njumps over the lazy dog"
 failures = []
 
 
@@ -42,180 +72,735 @@ def check(ok, what):
         failures.append(what)
 
 
-def read_png(path):
-    """Width, height and RGB rows of an 8-bit RGB or RGBA PNG, not interlaced."""
-    data = open(path, "rb").read()
-    pos = 8
-    width = height = channels = 0
-    idat = b""
-    while pos < len(data):
-        length = int.from_bytes(data[pos:pos + 4], "big")
-        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-        if kind == b"IHDR":
-            width, height = int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big")
-            assert body[8] == 8 and body[12] == 0, "only 8-bit, non-interlaced pictures"
-            channels = {2: 3, 6: 4}[body[9]]
-        elif kind == b"IDAT":
-            idat += body
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, prior = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up, corner = prior[i], prior[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        prior = line
-        rows.append(bytes(b for x in range(width) for b in line[x * channels:x * channels + 3]))
-    return width, height, rows
-
-
-def canvas_rgb(driver, canvas_id):
-    """Width, height and RGB rows of a canvas."""
-    got = driver.execute_script(
-        """var c = document.getElementById(arguments[0]);
-           var d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data, s = '';
-           for (var i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
-           return [c.width, c.height, btoa(s)];""", canvas_id)
-    pixels = base64.b64decode(got[2])
-    return got[0], got[1], [pixels[y * got[0] * 3:(y + 1) * got[0] * 3] for y in range(got[1])]
-
-
-def differences(got, want):
-    """How many pixels differ, or None when the sizes differ."""
-    if got[0:2] != want[0:2]:
-        return None
-    return sum(1 for y in range(got[1]) for x in range(got[0])
-               if got[2][y][3 * x:3 * x + 3] != want[2][y][3 * x:3 * x + 3])
-
-
-def wait_until(what, condition, seconds=120):
+def wait_until(what, condition, seconds=60):
     deadline = time.monotonic() + seconds
     while True:
         value = condition()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise TimeoutError("waited %d s for %s" % (seconds, what))
-        time.sleep(0.05)
+            raise TimeoutError("waited %d s for %s (the last value: %r)" % (seconds, what, value))
+        time.sleep(0.03)
 
 
-def render(tool, out, *args):
-    subprocess.run([tool, "render", *args[:1], out, *args[1:]], check=True, stdout=subprocess.DEVNULL)
-    return read_png(out)
+class Tool:
+    """The native tool, run in a scratch folder, its pictures read back."""
+
+    def __init__(self, path, scratch):
+        self.path, self.scratch, self.count = path, scratch, 0
+
+    def run(self, *args, **kwargs):
+        return subprocess.run([self.path, *args], cwd=self.scratch, capture_output=True, text=True, **kwargs)
+
+    def picture(self, command, font, *args):
+        self.count += 1
+        out = os.path.join(self.scratch, "want%d.png" % self.count)
+        self.run(command, font, out, *args, check=True)
+        return Image.open(out).convert("RGB")
+
+    def render(self, font, text, color="FFFFFF", bits=32, size=None, bg=None):
+        args = ["--text", text, "--color", color, "--bpp", str(bits)]
+        if size:
+            args += ["--glyph-size", "%dx%d" % size]
+        return on_background(self.picture("render", font, *args), bg)
+
+    def sheet(self, font, color="FFFFFF", bits=32, bg=None):
+        return on_background(self.picture("sheet", font, "--color", color, "--bpp", str(bits)), bg)
 
 
-def demo_checks(driver, base, tool, font, scratch):
-    w, h, rows = render(tool, os.path.join(scratch, "demo.png"), font, "--text", MESSAGE, "--color", "C86432")
-    black = bytes(3 * 640)
-    frame = (640, 480, [(rows[y] + black)[:3 * 640] if y < h else black for y in range(480)])
+def on_background(picture, bg):
+    """The tool draws on black: the page's background (32 bits) in its place."""
+    if not bg:
+        return picture
+    colour = tuple(int(bg[i:i + 2], 16) for i in (0, 2, 4))
+    mask = picture.convert("L").point(lambda v: 255 if v == 0 else 0)
+    out = picture.copy()
+    out.paste(Image.new("RGB", picture.size, colour), mask=mask)
+    return out
+
+
+def zoomed(picture, zoom):
+    return picture.resize((picture.width * zoom, picture.height * zoom), Image.NEAREST)
+
+
+def shot(driver, element):
+    """What the window shows of the element: a screenshot of the window, cut
+    where the element is, as far as its scrolled view and the window show
+    it (both scrolled to its top left corner); and where that part starts
+    in the element."""
+    box = driver.execute_script(
+        """var e = arguments[0], view = e.closest('.view');
+           e.scrollIntoView({block: 'start', inline: 'start'});
+           if (view) view.scrollLeft = view.scrollTop = 0;
+           var r = e.getBoundingClientRect(), v = view ? view.getBoundingClientRect() : r;
+           var shown = view ? [v.left + view.clientLeft, v.top + view.clientTop, v.left + view.clientLeft + view.clientWidth,
+                               v.top + view.clientTop + view.clientHeight] : [r.left, r.top, r.right, r.bottom];
+           return [r.left, r.top, r.right, r.bottom].concat(shown);""", element)
+    # The element is drawn on whole pixels; the view's right and bottom
+    # edges (its left and top ones are the element's, scrolled as it is)
+    # may fall inside one, which is then left out.
+    left, top, right, bottom = [round(v) for v in box[0:4]]
+    width, height = driver.execute_script("return [innerWidth, innerHeight]")
+    if box[6] < box[2] - 0.01:
+        right = math.floor(box[6])
+    if box[7] < box[3] - 0.01:
+        bottom = math.floor(box[7])
+    cut = [max(left, 0), max(top, 0), min(right, width), min(bottom, height)]
+    window = Image.open(io.BytesIO(driver.get_screenshot_as_png())).convert("RGB")
+    return window.crop(cut), (cut[0] - left, cut[1] - top)
+
+
+def differing(got, want):
+    """How many pixels differ, or a note when the sizes do."""
+    if got.size != want.size:
+        return "size %dx%d, not %dx%d" % (got.size + want.size)
+    diff = ImageChops.difference(got, want).convert("L").point(lambda v: 255 if v else 0)
+    count = sum(1 for v in diff.getdata() if v)
+    return "%d, within %s," % (count, diff.getbbox()) if count else 0
+
+
+def shows(driver, element_id, want, what):
+    """The element shows the picture want (as far as the window shows it)."""
+    element = driver.find_element(By.ID, element_id)
+    size = (element.size["width"], element.size["height"])
+    got, at = shot(driver, element)
+    d = "shown %dx%d, not %dx%d" % (size + want.size) if size != want.size else differing(
+        got, want.crop((at[0], at[1], at[0] + got.width, at[1] + got.height)))
+    check(d == 0, "%s (%s pixels differ)" % (what, d))
+
+
+def console_errors(driver, what):
+    errors = [e["message"] for e in driver.get_log("browser") if e["level"] == "SEVERE"]
+    check(not errors, "%s: no error in the browser's log %s" % (what, errors or ""))
+
+
+class Page:
+    """The preview page, driven as a user would."""
+
+    def __init__(self, driver, base, screenshots):
+        self.driver, self.base, self.screenshots = driver, base, screenshots
+
+    def open(self, suffix=""):
+        self.driver.get("about:blank")  # a new page, even when only the address's hash differs
+        self.driver.get(self.base + "/preview.html" + suffix)
+        self.wait_ready()
+
+    def wait_ready(self):
+        wait_until("the preview page", lambda: self.el("status").text == "ready")
+
+    def el(self, element_id):
+        return self.driver.find_element(By.ID, element_id)
+
+    def draws(self):
+        return int(self.el("status").get_attribute("data-draws"))
+
+    def settings(self):
+        return json.loads(self.el("status").get_attribute("data-settings") or "null")
+
+    def changed(self, act):
+        before = self.draws()
+        act()
+        wait_until("a new drawing", lambda: self.draws() > before and self.el("status").get_attribute("data-pending") == "0")
+
+    def replace(self, field_id, value):  # select all, then type over it
+        field = self.el(field_id)
+        self.changed(lambda: field.send_keys(Keys.CONTROL, "a", Keys.CONTROL, Keys.DELETE, value))
+
+    def choose(self, select_id, value):
+        select = Select(self.el(select_id))
+        if select.first_selected_option.get_attribute("value") != value:
+            self.changed(lambda: select.select_by_value(value))
+
+    def pick(self, path):
+        self.changed(lambda: self.el("font-file").send_keys(os.path.abspath(path)))
+
+    def text(self, element_id):
+        return self.el(element_id).text
+
+    def shown(self, element_id):
+        return self.el(element_id).is_displayed()
+
+
+def demo_checks(driver, base, tool, font):
+    rows = tool.render(font, MESSAGE, "C86432")
+    frame = Image.new("RGB", (640, 480))
+    frame.paste(rows, (0, 0))
     # Locked once around the print (stored directly), and not locked (each
     # pixel locked on its own): the same picture.
     for query, how in (("", "locked once"), ("&lock=none", "each pixel locked")):
         driver.get(base + "/demo.html?color=C86432" + query)
         wait_until("the demo's first frame", lambda: driver.execute_script("return Module.framesDrawn >= 1"))
-        screen = canvas_rgb(driver, "canvas")
-        check(differences(screen, frame) == 0,
-              "demo, %s: the canvas is the message in C86432 as the native library draws it (%s pixels differ)"
-              % (how, differences(screen, frame)))
+        shows(driver, "canvas", frame, "demo, %s: the window shows the message in C86432 as the native "
+              "library draws it" % how)
+
+    # Animated: two pictures that differ, each the message in one colour
+    # (not black) on black.
+    driver.get(base + "/demo.html")
+    wait_until("the demo's first frame", lambda: driver.execute_script("return Module.framesDrawn >= 1"))
+    ink = rows.convert("L").point(lambda v: 255 if v else 0)
+    mask = Image.new("L", (640, 480))
+    mask.paste(ink, (0, 0))
+    canvas = driver.find_element(By.ID, "canvas")
+    first = shot(driver, canvas)[0]
+    second = wait_until("a second, different frame", lambda: (lambda s: s if differing(s, first) else None)(
+        shot(driver, canvas)[0]))
+    for picture, which in ((first, "first"), (second, "second")):
+        lit = picture.convert("L").point(lambda v: 255 if v else 0)
+        inked = [picture.getpixel((x, y)) for y in range(rows.height) for x in range(rows.width)
+                 if ink.getpixel((x, y))]
+        check(ImageChops.difference(lit, mask).getbbox() is None and len(set(inked)) == 1,
+              "demo animates: the %s screenshot is the message in one colour %s on black" % (which, inked[:1]))
+    check(differing(first, second) != 0, "demo animates: two screenshots differ")
+    console_errors(driver, "demo")
 
     driver.get(base + "/demo.html?bench=200")
     report = wait_until("the demo's timings", lambda: driver.execute_script("return Module.benchReport"), 300)
     print("frame times in Chromium (ms per frame): " + report, flush=True)
-    timings = json.loads(report)
-    check(timings["pixels"] > 1000, "bench: the message's pixels were found")
+    check(json.loads(report)["pixels"] > 1000, "bench: the message's pixels were found")
 
 
-def preview_checks(driver, base, tool, font, scratch):
-    driver.get(base + "/preview.html")
-    status = driver.find_element(By.ID, "status")
-    wait_until("the preview page", lambda: status.text == "ready")
-    draws = lambda: int(status.get_attribute("data-draws"))
+def first_view(page, tool, builtin):
+    page.open()
+    check(page.text("font-size") == "(8 x 13 cells)", "first view: the built-in font, 8 x 13 cells (%r)"
+          % page.text("font-size"))
+    shows(page.driver, "text-frame", zoomed(tool.render(builtin, FIRST_TEXT), 2),
+          "first view: the text in the built-in font, at 2x")
+    shows(page.driver, "sheet-frame", zoomed(tool.sheet(builtin), 2), "first view: the built-in font's sheet, at 2x")
+    # The README's picture of the page.
+    page.driver.set_window_size(760, 900)
+    try:
+        page.open()
+        page.driver.save_screenshot(os.path.join(page.screenshots, "preview-page.png"))
+    finally:
+        page.driver.set_window_size(1400, 1000)
+    box = tool.render(builtin, FIRST_TEXT).size
+    check(page.text("box") == "%d x %d" % box, "first view: its measured box is shown")
+    console_errors(page.driver, "first view")
 
-    def changed(act):
-        before = draws()
-        act()
-        wait_until("a new drawing", lambda: draws() > before)
 
-    def replace(field_id, value):  # select all, then type over it, as a user does
-        field = driver.find_element(By.ID, field_id)
-        changed(lambda: field.send_keys(Keys.CONTROL, "a", Keys.CONTROL, value))
+def picked_early(page, gate, tool, font):
+    gate.clear()  # the library's program waits
+    try:
+        page.driver.get(page.base + "/preview.html")
+        page.el("font-file").send_keys(os.path.abspath(font))
+        check(page.text("status") == "loading", "picked early: the file was picked before the page was ready")
+    finally:
+        gate.set()
+    page.wait_ready()
+    wait_until("the picked font", lambda: page.text("font-name") == os.path.basename(font))
+    shows(page.driver, "text-frame", zoomed(tool.render(font, FIRST_TEXT), 2), "picked early: the text in the picked font")
+    console_errors(page.driver, "picked early")
 
-    settings = lambda: json.loads(status.get_attribute("data-settings") or "null")
-    changed(lambda: driver.find_element(By.ID, "font-file").send_keys(os.path.abspath(font)))
-    check(driver.find_element(By.ID, "error").text == "", "preview: the font file is read without an error")
+
+def controls(page, tool, font):
+    page.open()
+    page.pick(font)
+    check(page.text("error") == "", "controls: the font file is read without an error")
     text = "Hello, web!\n 0123 =)"
-    replace("text", text)
-    cases = [  # glyph size (None: the font's), colour, bits per pixel
-        (None, "FFCC00", 32), (None, "80FF40", 8), ((30, 40), "33AAFF", 16), ((9, 11), "FF00FF", 24),
-        ((20, 25), "FFFFFF", 32)]
-    for size, color, bits in cases:
-        mode = Select(driver.find_element(By.ID, "size-mode"))
-        mode.select_by_value("scaled" if size else "font")  # no change event when it is already chosen
+    page.replace("text", text)
+    cases = [  # glyph size (None: the font's), colour as typed, as drawn, bits, background, zoom
+        (None, "FFCC00", "FFCC00", 32, None, 2), (None, "80ff40", "80FF40", 8, None, 1),
+        ((30, 40), "#33AAFF", "33AAFF", 16, None, 1), ((9, 11), "F0F", "FF00FF", 24, None, 3),
+        ((20, 25), "#fff", "FFFFFF", 32, "203040", 2), (None, "#FF0000", "FF0000", 32, "FFFFFF", 16)]
+    for size, typed, color, bits, bg, zoom in cases:
+        page.choose("size-mode", "scaled" if size else "font")
         if size:
-            replace("glyph-w", str(size[0]))
-            replace("glyph-h", str(size[1]))
-        replace("color", color)
-        Select(driver.find_element(By.ID, "bits")).select_by_value(str(bits))
-        drawn_with = [os.path.basename(font), text, size[0] if size else 0, size[1] if size else 0, color, bits]
-        wait_until("the drawing of %r" % drawn_with, lambda: settings() == drawn_with)
-        args = ["--text", text, "--color", color, "--bpp", str(bits)]
-        if size:
-            args += ["--glyph-size", "%dx%d" % size]
-        want = render(tool, os.path.join(scratch, "text.png"), font, *args)
-        got = canvas_rgb(driver, "text-canvas")
-        name = "preview: %s, %s, %d bits" % ("%dx%d" % size if size else "font size", color, bits)
-        check(differences(got, want) == 0, name + " drawn as mxfont render draws it (%s pixels differ)"
-              % differences(got, want))
-        check(driver.find_element(By.ID, "box").text == "%d x %d" % want[0:2], name + ": its box is shown")
-        subprocess.run([tool, "sheet", font, os.path.join(scratch, "sheet.png"), "--color", color, "--bpp",
-                        str(bits)], check=True, stdout=subprocess.DEVNULL)
-        sheet, want_sheet = canvas_rgb(driver, "sheet-canvas"), read_png(os.path.join(scratch, "sheet.png"))
-        check(differences(sheet, want_sheet) == 0, name + ": the sheet as mxfont sheet draws it")
+            page.replace("glyph-w", str(size[0]))
+            page.replace("glyph-h", str(size[1]))
+        page.replace("color", typed)
+        page.replace("background", bg or "000000")
+        page.choose("bits", str(bits))
+        page.choose("zoom", str(zoom))
+        drawn_with = [os.path.basename(font), text, size[0] if size else 0, size[1] if size else 0, color, bits,
+                      bg or "000000", zoom, "0", "0"]
+        wait_until("the drawing of %r (drawn: %r)" % (drawn_with, page.settings()), lambda: page.settings() == drawn_with, 10)
+        name = "controls: %s, colour typed %s, %d bits, background %s, %dx" % (
+            "%dx%d" % size if size else "font size", typed, bits, bg or "black", zoom)
+        want = tool.render(font, text, color, bits, size, bg)
+        shows(page.driver, "text-frame", zoomed(want, zoom), name + ": the text as mxfont render draws it")
+        check(page.text("box") == "%d x %d" % want.size, name + ": its box is shown")
+        shows(page.driver, "sheet-frame", zoomed(tool.sheet(font, color, bits, bg), zoom),
+              name + ": the sheet as mxfont sheet draws it")
+        check(page.text("input-error") == "", name + ": no complaint")
+    # The colour picker sets the colour field.
+    page.changed(lambda: page.driver.execute_script(
+        "var p = document.getElementById('color-picker'); p.value = '#12ab34';"
+        "p.dispatchEvent(new Event('input', {bubbles: true}));"))
+    check(page.el("color").get_attribute("value") == "12AB34", "controls: the colour picker fills the colour field")
+    wait_until("the picked colour", lambda: page.settings()[4] == "12AB34")
+    shows(page.driver, "text-frame", zoomed(tool.render(font, text, "12AB34", 32, None, "FFFFFF"), 16),
+          "controls: the picker's colour drawn")
+    page.changed(lambda: page.driver.execute_script(
+        "var p = document.getElementById('background-picker'); p.value = '#402010';"
+        "p.dispatchEvent(new Event('input', {bubbles: true}));"))
+    check(page.el("background").get_attribute("value") == "402010",
+          "controls: the background picker fills the background field")
+    shows(page.driver, "text-frame", zoomed(tool.render(font, text, "12AB34", 32, None, "402010"), 16),
+          "controls: the picker's background drawn")
+    console_errors(page.driver, "controls")
 
-    changed(lambda: driver.find_element(By.ID, "builtin").click())
-    check(driver.find_element(By.ID, "font-size").text == "(8 x 13 cells)", "preview: the built-in font is used")
 
-    bad = os.path.join(scratch, "picked.mxf")
+def grid(page, tool, builtin):
+    page.open("#text=Hi&zoom=6&grid=1")
+    want = zoomed(tool.render(builtin, "Hi"), 6)
+    got = shot(page.driver, page.el("text-frame"))[0]
+    inside = lines = 0
+    check(got.size == want.size, "grid: the picture is %dx%d (%dx%d)" % (want.size + got.size))
+    for y in range(min(got.height, want.height)):
+        for x in range(min(got.width, want.width)):
+            on_line = x % 6 == 0 or y % 6 == 0
+            if not on_line and got.getpixel((x, y)) != want.getpixel((x, y)):
+                inside += 1
+            if on_line and want.getpixel((x, y)) == (0, 0, 0) and got.getpixel((x, y)) != (0, 0, 0):
+                lines += 1
+    check(inside == 0, "grid: inside the grid's lines, the text's pixels (%d differ)" % inside)
+    check(lines > got.width * 2, "grid: lines between the pixels (%d line pixels lit)" % lines)
+    console_errors(page.driver, "grid")
+
+
+def ink_boxes(tool, font):
+    """Each inked glyph's box (x, y, w, h) as `mxfont info` lists it."""
+    lines = tool.run("info", font, check=True).stdout.splitlines()
+    boxes = {}
+    header = next(l for l in lines if l.startswith("code"))
+    with_metrics = header.endswith("advance  left")
+    for line in lines[lines.index(header) + 1:]:
+        fields = line.split()
+        # With metrics, each line ends in the glyph's advance and left, and a
+        # glyph without ink ("-") is listed for its advance.
+        ink = fields[-6:-2] if with_metrics else fields[-4:]
+        if "-" in ink:
+            continue
+        boxes[int(fields[0])] = tuple(int(v) for v in ink)
+    return boxes
+
+
+def cells_of(text, boxes):
+    """Where SDL_PrintText puts each glyph that draws (its documented
+    layout, from the glyphs' ink): the pen moves by the rightmost drawn
+    column, a newline down by the deepest row drawn so far."""
+    x = y = advance = step = 0
+    cells = []
+    for byte in text.encode():
+        if byte == 10:
+            x, y = 0, y + step
+            continue
+        if byte in boxes:
+            bx, by, bw, bh = boxes[byte]
+            cells.append((x, y))
+            advance, step = bx + bw - 1, max(step, by + bh - 1)
+        if byte < 128:
+            x += advance
+    return cells
+
+
+def overlay(page, tool, builtin):
+    text = "Ab\ncd j_"
+    page.open("#zoom=8&cells=1&text=" + text.replace("\n", "%0A").replace(" ", "%20"))
+    boxes = ink_boxes(tool, builtin)
+    want = cells_of(text, boxes)
+    got = page.driver.execute_script(
+        "return Array.from(document.querySelectorAll('#text-overlay .cell'), function (r) {"
+        "  return [+r.getAttribute('x'), +r.getAttribute('y'), +r.getAttribute('width'), +r.getAttribute('height')]; })")
+    check(got == [[x, y, 8, 13] for x, y in want], "overlay: each glyph's 8 x 13 cell where the layout puts it (%r)" % got)
+    baseline = boxes[ord("x")][1] + boxes[ord("x")][3]  # one row below the deepest of 'x'
+    lines = page.driver.execute_script(
+        "return Array.from(document.querySelectorAll('#text-overlay .baseline'), function (l) {"
+        "  return +l.getAttribute('y1'); })")
+    check(lines == [y + baseline for _, y in want], "overlay: the baseline in each cell, row %d (%r)" % (baseline, lines))
+    plain = zoomed(tool.render(builtin, text), 8)
+    shown, at = shot(page.driver, page.el("text-frame"))
+    check(differing(shown, plain.crop((at[0], at[1], at[0] + shown.width, at[1] + shown.height))) != 0,
+          "overlay: shown over the text")
+    page.changed(lambda: page.el("cells").click())
+    shows(page.driver, "text-frame", plain, "overlay: turned off, the text alone")
+    console_errors(page.driver, "overlay")
+
+
+def bad_sizes(page, tool, builtin):
+    page.open("#text=Hi&size=scaled&w=16&h=26")
+    # A number field gives "" for what is not a number: typed as letters.
+    for field, value, shown in (("glyph-w", "0", "0"), ("glyph-w", "-3", "-3"), ("glyph-h", "x", ""),
+                                ("glyph-h", "513", "513")):
+        page.replace(field, value)
+        name = "W" if field == "glyph-w" else "H"
+        message = "%s takes a whole number from 1 to 512, not '%s'" % (name, shown)
+        check(page.text("input-error") == message, "bad size %s = %r: says %r (says %r)"
+              % (name, value, message, page.text("input-error")))
+        check(page.el(field).get_attribute("aria-invalid") == "true", "bad size %s = %r: the field is marked" % (name, value))
+        check(not page.shown("text-canvas") and page.text("text-note").startswith("Not drawn: "),
+              "bad size %s = %r: no picture, and why" % (name, value))
+        page.replace(field, "16" if field == "glyph-w" else "26")
+    for w, h in ((1, 1), (512, 512)):
+        page.replace("glyph-w", str(w))
+        page.replace("glyph-h", str(h))
+        out = tool.run("render", builtin, "size.png", "--text", "Hi", "--glyph-size", "%dx%d" % (w, h))
+        want = out.stdout.strip().rsplit(" ", 1)[1].replace("x", " x ") if out.returncode == 0 else "nothing drawn"
+        check(page.text("box") == want and page.text("input-error") == "",
+              "size %dx%d is taken: box %r, as mxfont render says (%r)" % (w, h, want, page.text("box")))
+    console_errors(page.driver, "bad sizes")
+
+
+def bad_colours(page):
+    page.open("#text=Hi")
+    for field, value in (("color", "#GG0000"), ("color", "FFFF"), ("background", "12345"), ("color", "")):
+        page.replace(field, value)
+        name = "Colour" if field == "color" else "Background"
+        message = "%s takes RRGGBB or RGB in hex (FF8000, #F80), not '%s'" % (name, value)
+        check(page.text("input-error") == message and not page.shown("text-canvas") and not page.shown("sheet-canvas"),
+              "bad colour %r: says %r, and neither picture is shown (says %r)"
+              % (value, message, page.text("input-error")))
+        page.replace(field, "FFFFFF" if field == "color" else "000000")
+    check(page.shown("text-canvas") and page.shown("sheet-canvas"), "bad colour mended: both pictures are back")
+    console_errors(page.driver, "bad colours")
+
+
+def no_black(picture):
+    return all(p != (0, 0, 0) for p in picture.getdata())
+
+
+def nothing_drawn(page, tool, builtin):
+    page.open()
+    page.replace("text", "W" * 300)
+    check(page.shown("text-canvas"), "nothing drawn: first a wide picture")
+    for text in ("", "   "):
+        page.replace("text", text)
+        check(page.text("box") == "nothing drawn" and page.text("text-note") == "The text draws nothing with this font.",
+              "nothing drawn (%r): says so" % text)
+        view = shot(page.driver, page.el("text-view"))[0] if page.el("text-view").size["height"] else None
+        check(not page.shown("text-canvas") and (view is None or no_black(view)),
+              "nothing drawn (%r): no black square where the picture was" % text)
+    page.replace("text", "ok")
+    shows(page.driver, "text-frame", zoomed(tool.render(builtin, "ok"), 2), "nothing drawn, then a text: it is shown")
+    console_errors(page.driver, "nothing drawn")
+
+
+def too_large(page, tool, builtin):
+    page.open("#size=scaled&w=512&h=512")
+    # Over 32767 pixels wide; over 16 M pixels in all.
+    for text in ("W" * 80, ("W" * 40 + "\n") * 3):
+        page.replace("text", text)
+        # The tool's size, whether it makes the picture or finds it too big
+        # for an SDL surface.
+        out = tool.run("render", builtin, "big.png", "--text", text, "--glyph-size", "512x512", "--bpp", "8")
+        size = " x ".join(re.search(r"(\d+)x(\d+)", out.stdout + out.stderr).groups())
+        note = ("The picture would be %s pixels, too large to show (at most 16777216 pixels, and 32767 a side)."
+                % size)
+        check(page.text("box") == size + ", too large" and not page.shown("text-canvas") and
+              page.text("text-note") == note,
+              "too large (%d characters): says %r, not \"nothing drawn\" (%r)" % (len(text), note, page.text("text-note")))
+    # At the side's limit and one past it: 258 glyphs 146 wide, each moving
+    # the pen 127 pixels (the last one 128 wide), and 217 glyphs 173 wide
+    # (151 and 152).
+    for count, w, drawn in ((258, 146, True), (217, 173, False)):
+        page.replace("glyph-w", str(w))
+        page.replace("glyph-h", "26")
+        page.replace("text", "W" * count)
+        out = tool.run("render", builtin, "side.png", "--text", "W" * count, "--glyph-size", "%dx26" % w, "--bpp", "8")
+        size = " x ".join(re.search(r"(\d+)x(\d+)", out.stdout + out.stderr).groups())
+        want = size if drawn else size + ", too large"
+        check(page.text("box") == want and page.shown("text-canvas") == drawn,
+              "%s pixels wide: %s (%r)" % (size.split(" ")[0], "drawn" if drawn else "too large", page.text("box")))
+    console_errors(page.driver, "too large")
+
+
+def sheet_kept(page):
+    page.open()
+    # A mark of the test's own in the sheet's memory: a sheet put on the
+    # canvas again loses it. And the library's sheet drawings, counted.
+    page.driver.execute_script(
+        """document.getElementById('sheet-canvas').getContext('2d').fillRect(0, 0, 1, 1);
+           var draw = Module._preview_sheet;
+           window.sheetsDrawn = 0;
+           Module._preview_sheet = function () { ++window.sheetsDrawn; return draw.apply(null, arguments); };""")
+    page.changed(lambda: page.el("text").send_keys("!"))
+    kept = page.driver.execute_script("var c = document.getElementById('sheet-canvas').getContext('2d');"
+                                      "return Array.from(c.getImageData(0, 0, 1, 1).data)")
+    drawn = page.driver.execute_script("return window.sheetsDrawn")
+    check(kept == [0, 0, 0, 255] and drawn == 0,
+          "a keystroke in the text leaves the sheet alone (%r, drawn %d times)" % (kept, drawn))
+    page.changed(lambda: page.driver.execute_script(  # one change, as a paste is
+        "var c = document.getElementById('color'); c.value = 'FFFF00'; c.dispatchEvent(new Event('input'))"))
+    drawn = page.driver.execute_script("return window.sheetsDrawn")
+    check(drawn == 1, "a new colour draws the sheet, once (%d times)" % drawn)
+
+
+def missing_characters(page, tool, builtin):
+    page.open()
+    text = "caf\u00e9 \U0001F600 ok\t"
+    page.driver.execute_script("var t = document.getElementById('text'); t.value = arguments[0];"
+                               "t.dispatchEvent(new Event('input'))", text)
+    wait_until("the text", lambda: page.settings()[1] == text)
+    want = "3 characters this font cannot draw (U+00E9, U+1F600, U+0009), marked: caf\u00e9 \U0001F600 okU+0009"
+    check(page.text("missing") == want, "missing characters: counted and named (%r)" % page.text("missing"))
+    marks = [m.text for m in page.el("missing").find_elements(By.TAG_NAME, "mark")]
+    check(marks == ["\u00e9", "\U0001F600", "U+0009"], "missing characters: marked in the text (%r)" % marks)
+    shows(page.driver, "text-frame", zoomed(tool.render(builtin, text), 2), "missing characters: the text as drawn")
+    page.replace("text", "all there")
+    check(not page.shown("missing"), "missing characters: none, no note")
+    console_errors(page.driver, "missing characters")
+
+
+def re_pick(page, tool, font, builtin):
+    page.open()
+    page.pick(font)
+    page.changed(lambda: page.el("builtin").click())
+    check(page.text("font-name") == "built-in", "re-pick: the built-in font again")
+    page.pick(font)
+    check(page.text("font-name") == os.path.basename(font), "re-pick: the same file picked again is read")
+    shows(page.driver, "text-frame", zoomed(tool.render(font, FIRST_TEXT), 2), "re-pick: its text is shown")
+    console_errors(page.driver, "re-pick")
+
+
+def bad_files(page, tool, font, scratch):
+    page.open()
+    page.pick(font)
+    bad = os.path.join(scratch, "not a font.mxf")
     with open(bad, "wb") as out:
         out.write(b"not a font at all")
-    native = subprocess.run([tool, "info", bad], capture_output=True, text=True).stderr.strip()
-    message = native.split(": ", 1)[1].replace(bad, "/picked.mxf")
-    changed(lambda: driver.find_element(By.ID, "font-file").send_keys(bad))
-    shown = driver.find_element(By.ID, "error").text
-    check(shown == message, "preview: a file that is not a font shows %r (shown: %r)" % (message, shown))
+    native = tool.run("info", os.path.basename(bad)).stderr.strip().split(": ", 1)[1]
+    for attempt in ("first", "again"):
+        page.pick(bad)
+        # Drawn again (allocating) before the message is shown: a message
+        # kept in freed memory would show as garbage.
+        page.changed(lambda: page.el("text").send_keys("."))
+        check(page.text("error") == native, "bad file (%s): shows %r, naming the user's file (shown: %r)"
+              % (attempt, native, page.text("error")))
+        check(page.text("font-name") == os.path.basename(font), "bad file (%s): the font before it stays" % attempt)
+    shutil.copy("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", os.path.join(scratch, "DejaVuSans.ttf"))
+    page.pick(os.path.join(scratch, "DejaVuSans.ttf"))
+    shown = page.text("error")
+    check(shown.startswith("'DejaVuSans.ttf': not an mxfont font file") and
+          "mxfont convert DejaVuSans.ttf DejaVuSans.mxf --cell WxH" in shown,
+          "TrueType file: the library's message and how to convert it (%r)" % shown)
+    page.pick(font)
+    check(page.text("error") == "", "after an error, a good file clears it")
+    console_errors(page.driver, "bad files")
+
+
+def dropped(page, tool, font):
+    page.open()
+    data = base64.b64encode(open(font, "rb").read()).decode()
+    page.changed(lambda: page.driver.execute_script(
+        """var bytes = Uint8Array.from(atob(arguments[0]), function (c) { return c.charCodeAt(0); });
+           var moved = new DataTransfer();
+           moved.items.add(new File([bytes], arguments[1]));
+           var target = document.getElementById('sheet-canvas');
+           for (var kind of ['dragenter', 'dragover', 'drop'])
+             target.dispatchEvent(new DragEvent(kind, {bubbles: true, cancelable: true, dataTransfer: moved}));""",
+        data, os.path.basename(font)))
+    wait_until("the dropped font", lambda: page.text("font-name") == os.path.basename(font))
+    shows(page.driver, "text-frame", zoomed(tool.render(font, FIRST_TEXT), 2), "dropped: the text in the dropped font")
+    console_errors(page.driver, "dropped")
+
+
+def downloads(page, tool, font, builtin, folder):
+    page.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
+    page.open("#text=Save%20me&color=FF8000")
+
+    def saved(button, name):
+        page.el(button).click()
+        path = os.path.join(folder, name)
+        wait_until(name, lambda: os.path.exists(path) and not os.path.exists(path + ".crdownload"))
+        return path
+
+    got = Image.open(saved("save-text", "builtin-text.png")).convert("RGB")
+    check(differing(got, tool.render(builtin, "Save me", "FF8000")) == 0, "download: the picture, at 1x")
+    got = Image.open(saved("save-sheet", "builtin-sheet.png")).convert("RGB")
+    check(differing(got, tool.sheet(builtin, "FF8000")) == 0, "download: the sheet, at 1x")
+    shown = tool.render(saved("save-font", "builtin.mxf"), "Save me")
+    check(differing(shown, tool.render(builtin, "Save me")) == 0, "download: the built-in font as an .mxf file")
+    page.pick(font)
+    check(open(saved("save-font", os.path.basename(font)), "rb").read() == open(font, "rb").read(),
+          "download: a picked font, byte for byte")
+    console_errors(page.driver, "downloads")
+
+
+def address(page, tool, builtin):
+    # 420000 is a colour a 16-bit surface keeps as it is.
+    page.open("#text=Linked%0Atext&size=scaled&w=12&h=20&color=00FF80&bg=420000&bits=16&zoom=3")
+    shows(page.driver, "text-frame", zoomed(tool.render(builtin, "Linked\ntext", "00FF80", 16, (12, 20), "420000"), 3),
+          "address: the view it names is drawn")
+    page.replace("color", "ABCDEF")
+    link = page.driver.current_url
+    check("color=ABCDEF" in link and "bits=16" in link, "address: a change is in the page's address")
+    page.driver.get("about:blank")
+    page.driver.get(link)
+    page.wait_ready()
+    check(page.settings()[1:7] == ["Linked\ntext", 12, 20, "ABCDEF", 16, "420000"],
+          "address: opened again, the same settings (%r)" % page.settings())
+    page.open("#text=ok&bits=7&zoom=99&color=nope")
+    check(page.settings()[1:8] == ["ok", 0, 0, "FFFFFF", 32, "000000", 2] and page.text("input-error") == "",
+          "address: values the page does not take leave its defaults (%r)" % page.settings())
+    console_errors(page.driver, "address")
+
+
+def glyph_under_pointer(page):
+    page.open("#zoom=2")
+    sheet = page.el("sheet-canvas")
+    cell_w, cell_h = 2 * (max(8, 9) + 2), 2 * (13 + 7 + 2)  # the built-in font's sheet, at 2x
+    size = sheet.size
+    for code in (0x41, 0x00, 0x7F):
+        x, y = (code % 16) * cell_w + cell_w // 2, (code // 16) * cell_h + cell_h // 2
+        ActionChains(page.driver).move_to_element_with_offset(sheet, x - size["width"] // 2,
+                                                              y - size["height"] // 2).perform()
+        want = {0x41: "0x41 (65) 'A'", 0x00: "0x00 (0) control, no ink", 0x7F: "0x7F (127) control, no ink"}[code]
+        wait_until("the glyph's code", lambda: page.text("glyph-info") == want, 10)
+        check(page.text("glyph-info") == want, "glyph under the pointer: %r" % want)
+    sheet.send_keys(Keys.ARROW_LEFT)
+    check(page.text("glyph-info") == "0x7E (126) '~'", "glyph by keys: left of 0x7F is '~' (%r)" % page.text("glyph-info"))
+    sheet.send_keys(Keys.ARROW_UP)
+    check(page.text("glyph-info") == "0x6E (110) 'n'", "glyph by keys: up is 'n' (%r)" % page.text("glyph-info"))
+    console_errors(page.driver, "glyph under the pointer")
+
+
+def keyboard(page, font):
+    page.open()
+    page.pick(font)
+    page.driver.execute_script("document.activeElement.blur(); window.focus()")
+    visited = []
+    for _ in range(30):
+        ActionChains(page.driver).send_keys(Keys.TAB).perform()
+        focused = page.driver.execute_script("return document.activeElement.id")
+        if focused in visited or not focused:
+            break
+        visited.append(focused)
+    want = ["font-file", "builtin", "text", "size-mode", "color", "color-picker", "background", "background-picker",
+            "bits", "zoom", "grid", "cells", "save-text", "save-sheet", "save-font", "share", "sheet-canvas"]
+    check(visited == want, "keyboard: Tab reaches every control in order (%r)" % visited)
+    page.el("builtin").send_keys(Keys.ENTER)
+    wait_until("the built-in font", lambda: page.text("font-name") == "built-in", 10)
+    check(page.text("font-name") == "built-in", "keyboard: Enter on \"Built-in font\" takes it")
+    page.el("grid").send_keys(Keys.SPACE)
+    wait_until("the grid", lambda: page.settings()[8] == "1", 10)
+    check(page.settings()[8] == "1", "keyboard: Space on the grid's box turns it on")
+    console_errors(page.driver, "keyboard")
+
+
+def narrow_window(page, tool, builtin):
+    page.driver.set_window_size(420, 900)
+    try:
+        page.open()
+        width = page.driver.execute_script("return document.documentElement.clientWidth")
+        scroll = page.driver.execute_script("return document.documentElement.scrollWidth")
+        check(scroll <= width, "420 px window: the page does not scroll sideways (%d of %d px)" % (scroll, width))
+        outside = page.driver.execute_script(
+            """var out = [];
+               for (var e of document.querySelectorAll('input, select, textarea, button, a')) {
+                 var r = e.getBoundingClientRect();
+                 if (r.right > document.documentElement.clientWidth || r.width === 0) out.push(e.id || e.tagName);
+               }
+               return out;""")
+        check(outside == [], "420 px window: every control is within the window %r" % outside)
+        labelled = page.driver.execute_script(
+            """var out = [];
+               for (var e of document.querySelectorAll('input, select, textarea, canvas'))
+                 if (!e.labels || e.labels.length === 0) if (!e.getAttribute('aria-label')) out.push(e.id);
+               return out;""")
+        check(labelled == [], "every control has a label %r" % labelled)
+        page.replace("text", "Hi")
+        shows(page.driver, "text-frame", zoomed(tool.render(builtin, "Hi"), 2), "420 px window: the text is shown")
+        page.driver.save_screenshot(os.path.join(page.screenshots, "preview-narrow.png"))
+    finally:
+        page.driver.set_window_size(1400, 1000)
+    console_errors(page.driver, "420 px window")
+
+
+def speed(page, tool, scratch):
+    first = []
+    for _ in range(5):
+        page.open()
+        first.append(float(page.el("status").get_attribute("data-first-view")))
+    print("page load to first view over 127.0.0.1 (ms, 5 loads): %s" % first, flush=True)
+    big = os.path.join(scratch, "big.mxf")
+    tool.run("convert", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", big, "--cell", "250x250", check=True)
+    page.pick(big)
+    timings = []
+    for key in "abcdefghij":
+        timings.append(page.driver.execute_async_script(
+            """var done = arguments[arguments.length - 1], text = document.getElementById('text');
+               var status = document.getElementById('status'), before = +status.dataset.draws;
+               var start = performance.now();
+               text.value += arguments[0];
+               text.dispatchEvent(new Event('input'));
+               function frame() {
+                 if (+status.dataset.draws === before) { requestAnimationFrame(frame); return; }
+                 var drawn = performance.now();
+                 requestAnimationFrame(function () {
+                   done([+status.dataset.renderMs, drawn - start, performance.now() - start]);
+                 });
+               }
+               requestAnimationFrame(frame);""", key))
+    print("250x250 font, one keystroke (ms): drawing, keystroke to drawn, keystroke to the next frame: %s"
+          % json.dumps(timings), flush=True)
 
 
 def main():
-    web_dir, tool, font = sys.argv[1:4]
-    handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=web_dir)
-    handler.func.extensions_map = {**handler.func.extensions_map, ".wasm": "application/wasm",
-                                   ".js": "text/javascript"}
-    handler.func.log_message = lambda *args: None
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    web_dir, tool_path, font, builtin_source = sys.argv[1:5]
+    gate = threading.Event()
+    gate.set()
+
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
+                          ".js": "text/javascript"}
+
+        def do_GET(self):
+            if self.path.endswith(".wasm"):
+                gate.wait(120)
+            super().do_GET()
+
+        def end_headers(self):
+            self.send_header("Cache-Control", "no-store")
+            super().end_headers()
+
+        def log_message(self, *args):
+            pass
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=web_dir))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     base = "http://127.0.0.1:%d" % server.server_address[1]
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
-    for flag in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--window-size=1400,1000"):
+    for flag in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage", "--window-size=1400,1000",
+                 "--force-device-scale-factor=1", "--hide-scrollbars"):
         options.add_argument(flag)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
     try:
         with tempfile.TemporaryDirectory() as scratch:
-            demo_checks(driver, base, tool, font, scratch)
-            preview_checks(driver, base, tool, font, scratch)
+            tool = Tool(os.path.abspath(tool_path), scratch)
+            font = os.path.abspath(font)
+            builtin = os.path.join(scratch, "builtin.mxf")
+            tool.run("convert", os.path.abspath(builtin_source), builtin, "--cell", "8x13", check=True)
+            page = Page(driver, base, web_dir)
+            paths = [
+                ("demo", lambda: demo_checks(driver, base, tool, font)),
+                ("first_view", lambda: first_view(page, tool, builtin)),
+                ("picked_early", lambda: picked_early(page, gate, tool, font)),
+                ("controls", lambda: controls(page, tool, font)),
+                ("grid", lambda: grid(page, tool, builtin)),
+                ("overlay", lambda: overlay(page, tool, builtin)),
+                ("bad_sizes", lambda: bad_sizes(page, tool, builtin)),
+                ("bad_colours", lambda: bad_colours(page)),
+                ("nothing_drawn", lambda: nothing_drawn(page, tool, builtin)),
+                ("too_large", lambda: too_large(page, tool, builtin)),
+                ("sheet_kept", lambda: sheet_kept(page)),
+                ("missing_characters", lambda: missing_characters(page, tool, builtin)),
+                ("re_pick", lambda: re_pick(page, tool, font, builtin)),
+                ("bad_files", lambda: bad_files(page, tool, font, scratch)),
+                ("dropped", lambda: dropped(page, tool, font)),
+                ("downloads", lambda: downloads(page, tool, font, builtin, os.path.join(scratch, "downloads"))),
+                ("address", lambda: address(page, tool, builtin)),
+                ("glyph_under_pointer", lambda: glyph_under_pointer(page)),
+                ("keyboard", lambda: keyboard(page, font)),
+                ("narrow_window", lambda: narrow_window(page, tool, builtin)),
+                ("speed", lambda: speed(page, tool, scratch)),
+            ]
+            # BROWSER_CHECKS=name,name runs only those paths (while working on them).
+            only = [n for n in os.environ.get("BROWSER_CHECKS", "").split(",") if n]
+            for name, run in paths:
+                if not only or name in only:
+                    run()
     finally:
         driver.quit()
         server.shutdown()

@@ -31,13 +31,32 @@ const std::vector<CommandUsage>& command_usages() {
          "Prints the font's header, file size, metrics, the runs of characters beyond 127 it holds and,\n"
          "for each code that draws anything, its ink box.",
          "  --glyph C   print one glyph as text art: C is a character, or a code from 0x00 to 0x7F\n"},
-        {"render FONT.mxf OUT.png --text TEXT [--glyph-size WxH] [--bpp 8|16|24|32] [--color RRGGBB]",
+        {"render FONT.mxf OUT.png --text TEXT [--glyph-size WxH] [--bpp 8|16|24|32] [--color RRGGBB] "
+         "[--layout cells|face] [--align left|center|right] [--width PX] [--wrap] [--letter-spacing PX] [--tab PX] "
+         "[--background RRGGBB] [--bold] [--italic] [--underline] [--strikethrough] [--monospaced]",
          "Draws TEXT, in UTF-8 (newlines start new lines), with SDL_PrintStringUTF8, or with\n"
          "SDL_PrintStringUTF8Sized at --glyph-size, on a black surface just big enough for it, and writes\n"
-         "it as a PNG; characters the font lacks are drawn as its replacement, and counted.",
-         ""},
+         "it as a PNG; with --layout face, with SDL_PrintLayoutString and the style the options make, on a\n"
+         "surface that holds the text's advance box and every pixel it draws (OUT.png - writes it to\n"
+         "standard output). Characters the font lacks are drawn as its replacement, and counted.",
+         "  --glyph-size WxH      glyphs scaled to W x H pixels (default: the font's own size)\n"
+         "  --bpp 8|16|24|32      the surface's bits per pixel (default 32)\n"
+         "  --color RRGGBB        the text's colour, six hex digits (default FFFFFF, white)\n"
+         "  --layout cells|face   cells: each glyph moves the pen by its rightmost drawn column (the\n"
+         "                        default); face: by the font's metrics, with the choices below\n"
+         "  --align left|center|right  lines inside --width, or inside the widest line\n"
+         "  --width PX            the width that alignment and wrapping use, 1 to 100000\n"
+         "  --wrap                lines broken at spaces to fit --width\n"
+         "  --letter-spacing PX   pixels after every glyph, -1000 to 1000, not scaled\n"
+         "  --tab PX              tab stops every PX pixels, 1 to 100000 (default: 8 spaces)\n"
+         "  --background RRGGBB   each line's advance box filled with this colour first\n"
+         "  --bold, --italic, --underline, --strikethrough  the styles, any together\n"
+         "  --monospaced          a font without metrics: every glyph moves the pen by the cell width\n"},
         {"sheet FONT.mxf OUT.png [--bpp 8|16|24|32] [--color RRGGBB]",
-         "Draws all 128 glyphs in a 16 x 8 grid, each labelled with its code in hex; import reads it back.", ""},
+         "Draws all 128 glyphs in a 16 x 8 grid, each labelled with its code in hex; import reads it back\n"
+         "(OUT.png - writes it to standard output).",
+         "  --bpp N           the surface's bits per pixel, 8, 16, 24 or 32 (default 32)\n"
+         "  --color RRGGBB    the glyphs' colour, six hex digits (default FFFFFF, white)\n"},
         {"import SHEET.png OUT.mxf --cell WxH [--grid COLSxROWS] [--first CODE] [--advance N | --monospaced | "
          "--gap N] [--space N]",
          "Reads a font drawn as a picture: a grid of cells, lit where a pixel differs from the\n"
@@ -101,8 +120,10 @@ bool same_regular_file(const std::string& a, const std::string& b) {
            in.st_ino == out.st_ino && S_ISREG(in.st_mode);
 }
 
-int input_and_output(const Args& args, const std::string& wrong_count) {
+int input_and_output(Args& args, const std::string& wrong_count) {
     if (args.positional.size() != 2) return usage_error(wrong_count);
+    // "-" is standard output, as for most commands that write files.
+    if (args.positional[1] == "-") args.positional[1] = "/dev/stdout";
     const std::string &input = args.positional[0], &output = args.positional[1];
     if (same_regular_file(input, output))
         return usage_error("the output '" + output + "' is the input '" + input + "'; choose another output file");

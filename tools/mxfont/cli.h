@@ -56,8 +56,9 @@ Args parse_args(int argc, char** argv, const std::vector<std::string>& with_valu
 // For a command of INPUT OUTPUT: 0 when the positional words are two paths
 // that do not name one file; else a usage error (its message written, its
 // status returned): `wrong_count` when they are not two, or that OUTPUT is
-// INPUT, through any path or link (saving would destroy the input).
-int input_and_output(const Args& args, const std::string& wrong_count);
+// INPUT, through any path or link (saving would destroy the input). An
+// OUTPUT of "-" is replaced by /dev/stdout.
+int input_and_output(Args& args, const std::string& wrong_count);
 // Whether both paths name one regular file, through any path or link.
 bool same_regular_file(const std::string& a, const std::string& b);
 

@@ -61,8 +61,11 @@ bool convert_font(const char* path, const ConvertOptions& options, SDL_Font* fon
     CellLayout layout;
     // At the size chosen: the characters beyond 127 too, then every glyph placed.
     const auto load_and_place = [&](int size, const PlaceOptions& place) {
-        return source.load(size, set, error) && source.load_extra(chars, set, error) &&
-               place_glyphs(set, place, layout, error);
+        if (!source.load(size, set, error) || !source.load_extra(chars, set, error)) {
+            if (set.oversized) error += "; choose a smaller --size";
+            return false;
+        }
+        return place_glyphs(set, place, layout, error);
     };
     const bool fixed_cell = options.place.cell_w > 0 && options.place.cell_h > 0;
     if (options.size_px > 0 || !fixed_cell) {
@@ -78,17 +81,20 @@ bool convert_font(const char* path, const ConvertOptions& options, SDL_Font* fon
         int found = 0;
         for (auto s = sizes.rbegin(); s != sizes.rend() && found == 0; ++s) {
             FitCheck fit(options.place);
-            if (!source.load(*s, set, error, std::ref(fit))) return false;
+            if (!source.load(*s, set, error, std::ref(fit))) {
+                if (set.oversized) continue;  // no cell takes a glyph that large
+                return false;
+            }
             if (fit.fits()) found = *s;
         }
         PlaceOptions whole = options.place;
         whole.clip = false;
         if (found == 0) {
             // Why the smallest size does not fit.
-            if (!source.load(sizes.front(), set, error)) return false;
-            place_glyphs(set, whole, layout, error);
+            if (source.load(sizes.front(), set, error)) place_glyphs(set, whole, layout, error);
+            else if (!set.oversized) return false;
             error = "no size of the font fits a cell of " + std::to_string(whole.cell_w) + "x" +
-                    std::to_string(whole.cell_h) + ": at its smallest, " + std::to_string(set.size_px) + " px, " +
+                    std::to_string(whole.cell_h) + ": at its smallest, " + std::to_string(sizes.front()) + " px, " +
                     error;
             return false;
         }

@@ -22,10 +22,25 @@ namespace mxfont {
 
 namespace {
 
+// A name the generated source can define: an identifier that is no keyword
+// of C or C++ and none of the source's own tables.
 bool identifier(const std::string& s) {
     if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
     for (char c : s)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    static const char* const taken[] = {
+        "kCells", "kMetrics", "kCharCodes", "kCharBits", "kCharMetrics", "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool",
+        "break", "case", "catch", "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const",
+        "consteval", "constexpr", "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield",
+        "decltype", "default", "delete", "do", "double", "dynamic_cast", "else", "enum", "explicit", "export",
+        "extern", "false", "float", "for", "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace",
+        "new", "noexcept", "not", "not_eq", "nullptr", "operator", "or", "or_eq", "private", "protected", "public",
+        "register", "reinterpret_cast", "requires", "restrict", "return", "short", "signed", "sizeof", "static",
+        "static_assert", "static_cast", "struct", "switch", "template", "this", "thread_local", "throw", "true",
+        "try", "typedef", "typeid", "typename", "union", "unsigned", "using", "virtual", "void", "volatile",
+        "wchar_t", "while", "xor", "xor_eq", "_Bool", "_Complex", "_Imaginary", "main"};
+    for (const char* t : taken)
+        if (s == t) return false;
     return true;
 }
 
@@ -56,7 +71,8 @@ std::string string_literal(const char* text) {
     std::string out = "\"";
     for (const char* p = text; *p != '\0'; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        if (c == '"' || c == '\\') {
+        // '?' too: "??/" and its kind are trigraphs in strict C99.
+        if (c == '"' || c == '\\' || c == '?') {
             out += '\\';
             out += static_cast<char>(c);
         } else if (c < 0x20 || c > 0x7E) {
@@ -176,6 +192,8 @@ std::string source_for(const SDL_Font& font, const std::string& name, const Lang
            ": no font\");\n        return;\n    }\n";
     // Every cell starts blank; SDL_init_font sets blank to 0, so it is set after.
     out += "    SDL_init_font(font, " + std::to_string(w) + ", " + std::to_string(h) + ", " + literal(font.blank) + ");\n";
+    out += std::string("    if (font->glyphs[0] == ") + (c ? "NULL" : "nullptr") +
+           ") return;  // out of memory: empty, and SDL's error says so\n";
     out += "    font->blank = " + literal(font.blank) + ";\n";
     out += "    for (int c = 0, k = 0; c < 128; ++c)\n"
            "        for (int x = 0; x < " + std::to_string(w) + "; ++x)\n"
@@ -186,11 +204,14 @@ std::string source_for(const SDL_Font& font, const std::string& name, const Lang
     } else {
         out += "                font->glyphs[c][x][y] = kCells[k];\n";
     }
-    // Out of memory leaves the font without them, SDL_GetError saying so.
-    if (font.metrics != nullptr) out += "    SDL_set_font_metrics(font, &kMetrics);\n";
+    // Out of memory leaves the font empty, as for the glyphs, SDL_GetError
+    // saying so.
+    std::string extras;
+    if (font.metrics != nullptr) extras = "!SDL_set_font_metrics(font, &kMetrics)";
     if (font.chars != nullptr)
-        out += "    SDL_set_font_chars(font, " + std::to_string(SDL_font_char_count(&font)) +
-               ", kCharCodes, kCharBits, kCharMetrics);\n";
+        extras += (extras.empty() ? "" : " ||\n        ") + std::string("!SDL_set_font_chars(font, ") +
+                  std::to_string(SDL_font_char_count(&font)) + ", kCharCodes, kCharBits, kCharMetrics)";
+    if (!extras.empty()) out += "    if (" + extras + ") SDL_free_font(font);\n";
     out += "}\n";
     return out;
 }

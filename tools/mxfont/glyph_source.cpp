@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_BDF_H
 #include FT_WINFONTS_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cstdio>
@@ -166,14 +167,16 @@ FaceInfo FontSource::info() const {
 
 namespace {
 
+// Word by word: a glyph may be 2048 pixels a side.
 void measure_ink(MonoGlyph& g) {
     int x0 = g.width, y0 = g.rows, x1 = -1, y1 = -1;
     for (int y = 0; y < g.rows; ++y)
-        for (int x = 0; x < g.width; ++x)
-            if (g.drawn(x, y)) {
-                x0 = std::min(x0, x), x1 = std::max(x1, x);
-                y0 = std::min(y0, y), y1 = std::max(y1, y);
-            }
+        for (int w = 0; w < g.words_per_row; ++w) {
+            const uint64_t bits = g.ink[static_cast<size_t>(y) * g.words_per_row + static_cast<size_t>(w)];
+            if (bits == 0) continue;
+            x0 = std::min(x0, w * 64 + __builtin_ctzll(bits)), x1 = std::max(x1, w * 64 + 63 - __builtin_clzll(bits));
+            y0 = std::min(y0, y), y1 = y;
+        }
     if (x1 < 0) return;
     g.ink_x = x0, g.ink_y = y0, g.ink_w = x1 - x0 + 1, g.ink_h = y1 - y0 + 1;
 }
@@ -183,28 +186,68 @@ void measure_ink(MonoGlyph& g) {
 bool copy_bitmap(const FT_Bitmap& bitmap, MonoGlyph& g) {
     g.width = static_cast<int>(bitmap.width);
     g.rows = static_cast<int>(bitmap.rows);
-    g.ink.assign(static_cast<size_t>(g.width) * g.rows, 0);
+    g.words_per_row = (g.width + 63) / 64;
+    g.ink.assign(static_cast<size_t>(g.words_per_row) * g.rows, 0);
     if (bitmap.buffer == nullptr) return true;
     // The pitch leads from a row to the one below; negative, rows are stored bottom up.
     const ptrdiff_t pitch = bitmap.pitch;
     const unsigned char* top = pitch >= 0 ? bitmap.buffer : bitmap.buffer - pitch * (g.rows - 1);
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
     for (int y = 0; y < g.rows; ++y) {
         const unsigned char* row = top + y * pitch;
-        for (int x = 0; x < g.width; ++x) {
-            bool on;
-            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) on = (row[x >> 3] >> (7 - (x & 7))) & 1;
-            else if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) on = row[x] >= 128;
-            else return false;
-            g.ink[static_cast<size_t>(y) * g.width + x] = on;
+        uint64_t* out = g.ink.data() + static_cast<size_t>(y) * g.words_per_row;
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+            // A byte at a time: its high bit is the leftmost pixel.
+            for (int x = 0; x < g.width; x += 8) {
+                unsigned b = row[x >> 3];
+                if (g.width - x < 8) b &= 0xFFu << (8 - (g.width - x));
+                unsigned reversed = 0;
+                for (int i = 0; i < 8; ++i) reversed |= ((b >> (7 - i)) & 1u) << i;
+                out[x >> 6] |= uint64_t{reversed} << (x & 63);
+            }
+        } else {
+            for (int x = 0; x < g.width; ++x)
+                if (row[x] >= 128) out[x >> 6] |= uint64_t{1} << (x & 63);
         }
     }
     measure_ink(g);
     return true;
 }
 
-}  // namespace
+// The glyph slot's bitmap size, in pixels, before it is rendered: an
+// outline's control box on the pixel grid (which holds the bitmap that
+// FreeType would make of it), or a bitmap glyph's own size.
+void bitmap_size(FT_GlyphSlot slot, long& width, long& rows) {
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) {
+        width = static_cast<long>(slot->bitmap.width), rows = static_cast<long>(slot->bitmap.rows);
+        return;
+    }
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    width = ((box.xMax + 63) >> 6) - (box.xMin >> 6);
+    rows = ((box.yMax + 63) >> 6) - (box.yMin >> 6);
+}
 
-constexpr FT_Int32 kMono = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
+enum class Loaded { rendered, failed, oversized };
+
+// Loads the glyph, measures it, and only then renders it: one whose bitmap
+// would be more than kMaxBitmapSide pixels in a side is refused, named as
+// `what` in the error, before any memory goes to its pixels.
+Loaded load_measured(FT_Face face, FT_UInt index, bool unhinted, int size_px, const std::string& what,
+                     std::string& error) {
+    const FT_Int32 mono = FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME;
+    if (FT_Load_Glyph(face, index, unhinted ? mono | FT_LOAD_NO_HINTING : mono) != 0) return Loaded::failed;
+    long width, rows;
+    bitmap_size(face->glyph, width, rows);
+    if (width > kMaxBitmapSide || rows > kMaxBitmapSide) {
+        error = "at " + std::to_string(size_px) + " px glyph " + what + " would be " + std::to_string(width) + "x" +
+                std::to_string(rows) + " pixels, more than " + std::to_string(kMaxBitmapSide) + " in a side";
+        return Loaded::oversized;
+    }
+    return FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0 ? Loaded::rendered : Loaded::failed;
+}
+
+}  // namespace
 
 bool FontSource::load(int size_px, GlyphSet& out, std::string& error,
                       const std::function<bool(const MonoGlyph&)>& keep_going) {
@@ -248,7 +291,14 @@ bool FontSource::load(int size_px, GlyphSet& out, std::string& error,
             out.glyphs.push_back(std::move(g));
             continue;
         }
-        if (FT_Load_Glyph(face, index, out.unhinted ? kMono | FT_LOAD_NO_HINTING : kMono) != 0) {
+        const Loaded loaded =
+            load_measured(face, index, out.unhinted, out.size_px,
+                          "'" + std::string(1, static_cast<char>(code)) + "' (code " + std::to_string(code) + ")", error);
+        if (loaded == Loaded::oversized) {
+            out.oversized = true;
+            return false;
+        }
+        if (loaded == Loaded::failed) {
             if (out.unhinted) {
                 error = "FreeType cannot render code " + std::to_string(code);
                 return false;
@@ -314,7 +364,12 @@ bool FontSource::load_extra(const std::vector<uint32_t>& codes, GlyphSet& out, s
         }
         char name[16];
         std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
-        if (FT_Load_Glyph(face, index, out.unhinted ? kMono | FT_LOAD_NO_HINTING : kMono) != 0) {
+        const Loaded loaded = load_measured(face, index, out.unhinted, out.size_px, name, error);
+        if (loaded == Loaded::oversized) {
+            out.oversized = true;
+            return false;
+        }
+        if (loaded == Loaded::failed) {
             error = std::string("FreeType cannot render ") + name;
             return false;
         }

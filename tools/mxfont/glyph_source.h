@@ -18,15 +18,26 @@ struct MonoGlyph {
     int width = 0;    // bitmap columns
     int rows = 0;     // bitmap rows
     int advance = 0;  // pen advance in whole pixels
-    std::vector<uint8_t> ink;  // rows x width, 1 where drawn
+    // One bit a pixel, set where drawn: row y's pixel x is bit x % 64 of
+    // word y * words_per_row + x / 64.
+    std::vector<uint64_t> ink;
+    int words_per_row = 0;
 
-    bool drawn(int x, int y) const { return ink[static_cast<size_t>(y) * width + x] != 0; }
+    bool drawn(int x, int y) const {
+        return (ink[static_cast<size_t>(y) * words_per_row + static_cast<size_t>(x >> 6)] >> (x & 63) & 1) != 0;
+    }
     // Columns and rows of the smallest box holding every drawn pixel;
     // empty (ink_w 0) for a glyph that draws nothing.
     int ink_x = 0, ink_y = 0, ink_w = 0, ink_h = 0;
 };
 
 constexpr int kFirstCode = 32, kLastCode = 126;
+
+// The most pixels a glyph's bitmap may have in a side: more than any cell
+// (250 x 250) can take from it, clipped or not, at the largest size
+// (1000 px). Glyphs are measured before they are rendered, so that memory
+// stays bounded whatever outlines a font file holds.
+constexpr int kMaxBitmapSide = 2048;
 
 struct GlyphSet {
     std::string name;  // family and style
@@ -42,6 +53,7 @@ struct GlyphSet {
     int descent = 0;                // baseline to the bottom of a line, 0 or negative
     int line_skip = 0;              // from one baseline to the next
     bool fixed_width = false;       // the face says all its glyphs have one advance
+    bool oversized = false;         // a load failed at a glyph over kMaxBitmapSide
 };
 
 // What a face of a font file is, for listing.
@@ -72,9 +84,11 @@ public:
     // Pixel sizes (ppem) of the bitmap strikes, smallest first.
     std::vector<int> strike_sizes() const;
     // Loads codes 32..126 at the pixel size (for a bitmap font, the strike
-    // nearest to it). False with a message when a code has no glyph or
-    // FreeType fails. With `keep_going`, loading stops (returning true) as
-    // soon as it says false for a glyph just loaded.
+    // nearest to it). False with a message when a code has no glyph,
+    // FreeType fails, or a glyph's bitmap would be more than kMaxBitmapSide
+    // pixels in a side (`oversized` is then set; nothing is rendered). With
+    // `keep_going`, loading stops (returning true) as soon as it says false
+    // for a glyph just loaded.
     bool load(int size_px, GlyphSet& out, std::string& error,
               const std::function<bool(const MonoGlyph&)>& keep_going = nullptr);
     // Whether the charmap's codes are Unicode code points: a Unicode
@@ -84,7 +98,8 @@ public:
     // a Unicode charmap).
     std::vector<uint32_t> mapped_beyond_ascii() const;
     // Loads the code points (rising, beyond 127) at the size `load` last
-    // set into out.extra, those without a glyph into out.missing_extra.
+    // set into out.extra, those without a glyph into out.missing_extra;
+    // false with a message as `load` fails.
     bool load_extra(const std::vector<uint32_t>& codes, GlyphSet& out, std::string& error);
 
 private:

@@ -16,6 +16,7 @@
 #include "cli.h"
 #include "commands.h"
 #include "font_ink.h"
+#include "font/glyph_storage.h"
 #include "font/save_file.h"
 #include "import_picture.h"
 #include "png_file.h"
@@ -87,7 +88,7 @@ int import_picture(const char* path, const ImportOptions& options, SDL_Font* fon
     const uint32_t background = commonest(pixels);
     auto lit = [&](int x, int y) { return pixels[static_cast<size_t>(y) * w + x] != background; };
 
-    SDL_init_font(font, cw, ch, 0);
+    init_glyphs(font, cw, ch, 0);
     if (is_sheet) {
         for (int code = 0; code < 128; ++code)
             for (int x = 0; x < cw; ++x)

@@ -1,7 +1,10 @@
 // mxfont info FONT.mxf [--glyph C]
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,6 +27,74 @@ void print_glyph(const SDL_Font& font, int code) {
     }
 }
 
+// An SDL stream over a file descriptor that counts the bytes it reads.
+struct CountedInput {
+    int fd;
+    long long bytes = 0;
+    bool failed = false;
+    int error_number = 0;
+
+    static int read(SDL_RWops* rw, void* data, int size, int count) {
+        auto* in = static_cast<CountedInput*>(rw->hidden.unknown.data1);
+        const ssize_t n = in->read_some(data, static_cast<size_t>(size) * static_cast<size_t>(count));
+        return n < 0 ? -1 : static_cast<int>(n / size);
+    }
+    ssize_t read_some(void* data, size_t size) {
+        size_t got = 0;
+        while (got < size) {
+            const ssize_t n = ::read(fd, static_cast<char*>(data) + got, size - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed = true, error_number = errno;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        bytes += static_cast<long long>(got);
+        return failed ? -1 : static_cast<ssize_t>(got);
+    }
+};
+
+// Reads the font at `path` and the file's length in bytes. A pipe or a
+// device has no length of its own: it is what came through, read to the
+// end.
+bool read_font_and_length(const std::string& path, FontHolder& f, long long& length, std::string& error) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+        if (!f.read(path, error)) return false;
+        if (stat(path.c_str(), &st) != 0) return error = "cannot look up '" + path + "'", false;
+        length = static_cast<long long>(st.st_size);
+        return true;
+    }
+    CountedInput in{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (in.fd < 0) return f.read(path, error);  // its message
+    SDL_RWops* rw = SDL_AllocRW();
+    if (rw == nullptr) {
+        close(in.fd);
+        return error = "out of memory", false;
+    }
+    rw->hidden.unknown.data1 = &in;
+    rw->seek = [](SDL_RWops*, int, int) { return -1; };
+    rw->read = CountedInput::read;
+    rw->write = [](SDL_RWops*, const void*, int, int) { return -1; };
+    rw->close = [](SDL_RWops*) { return 0; };
+    SDL_ClearError();
+    f.refused.clear();
+    const bool read = SDL_read_font_RW(&f.font, rw, 0);
+    SDL_FreeRW(rw);
+    if (!read) error = "'" + path + "': " + SDL_GetError();
+    // The reader speaks on success only of a refused metrics block.
+    if (read && *SDL_GetError() != '\0') {
+        f.refused = "'" + path + "': " + SDL_GetError();
+        std::fprintf(stderr, "mxfont: %s; the font is read without metrics\n", f.refused.c_str());
+    }
+    std::vector<char> rest(64 * 1024);
+    while (read && in.read_some(rest.data(), rest.size()) > 0) {
+    }
+    close(in.fd);
+    if (in.failed) error = "'" + path + "': cannot read: " + std::strerror(in.error_number);
+    length = in.bytes;
+    return read && !in.failed;
+}
+
 }  // namespace
 
 int info_command(int argc, char** argv) {
@@ -39,8 +110,8 @@ int info_command(int argc, char** argv) {
 
     FontHolder f;
     std::string error;
-    struct stat st;
-    if (!f.read(path, error) || stat(path.c_str(), &st) != 0) {
+    long long length = 0;
+    if (!read_font_and_length(path, f, length, error)) {
         // Not an .mxf font, but one FreeType reads: say what convert would take from it.
         std::string faces_error;
         if (std::strstr(error.c_str(), "not an mxfont font file") != nullptr && code < 0 &&
@@ -55,9 +126,9 @@ int info_command(int argc, char** argv) {
     }
     const long long cells = 128LL * font.width * font.height;
     std::printf("%s: %dx%d cells, blank %d\n", path.c_str(), font.width, font.height, font.blank);
-    const long long after = st.st_size - 16 - 4 * cells;
-    std::printf("file: %lld bytes (header 16, %lld of %lld cells present%s)\n", static_cast<long long>(st.st_size),
-                std::min<long long>((st.st_size - 16) / 4, cells), cells,
+    const long long after = length - 16 - 4 * cells;
+    std::printf("file: %lld bytes (header 16, %lld of %lld cells present%s)\n", length,
+                std::min<long long>((length - 16) / 4, cells), cells,
                 after > 0 ? (", " + std::to_string(after) + " bytes after the glyphs").c_str() : "");
     // The characters beyond 127, as runs of code points.
     const size_t run_count = SDL_get_font_char_ranges(&font, nullptr, 0);

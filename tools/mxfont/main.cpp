@@ -1,5 +1,6 @@
 // mxfont: make .mxf fonts from real font files and pictures, inspect,
 // preview and export them.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -21,9 +22,28 @@ const Command kCommands[] = {
     {"export", mxfont::export_command},
 };
 
+int run(int argc, char** argv);
+
+// What a command printed is only out once standard output has taken it: a
+// full disk or a closed pipe shows at the flush or the close, and fails a
+// command that did its job otherwise.
+int finish_output(int status) {
+    errno = 0;
+    bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    int error = errno;
+    if (std::fclose(stdout) != 0 && written) written = false, error = errno;
+    if (written || status != 0) return status;
+    return mxfont::fail(std::string("cannot write the output: ") +
+                        (error != 0 ? std::strerror(error) : "an output error"));
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) { return finish_output(run(argc, argv)); }
+
+namespace {
+
+int run(int argc, char** argv) {
     if (argc < 2) return std::fputs(mxfont::main_usage().c_str(), stderr), mxfont::kUsage;
     const char* command = argv[1];
     if (std::strcmp(command, "--help") == 0 || std::strcmp(command, "-h") == 0)
@@ -48,3 +68,5 @@ int main(int argc, char** argv) {
         }
     return mxfont::usage_error(std::string("unknown command '") + command + "' (see mxfont --help)");
 }
+
+}  // namespace

@@ -7,6 +7,8 @@
 
 #include "font/font_block.h"
 
+#include "font/glyph_storage.h"
+
 namespace mxfont {
 
 namespace {
@@ -73,7 +75,7 @@ bool place_glyphs(const GlyphSet& set, const PlaceOptions& options, CellLayout& 
 }
 
 void fill_font(const GlyphSet& set, const CellLayout& layout, SDL_Font* font) {
-    SDL_init_font(font, layout.cell_w, layout.cell_h, 0);
+    init_glyphs(font, layout.cell_w, layout.cell_h, 0);
     const size_t row = (static_cast<size_t>(layout.cell_w) + 7) / 8, glyph = row * static_cast<size_t>(layout.cell_h);
     std::vector<uint32_t> codes;
     std::vector<unsigned char> bits(set.extra.size() * glyph, 0);
@@ -89,10 +91,13 @@ void fill_font(const GlyphSet& set, const CellLayout& layout, SDL_Font* font) {
             }
             const int dx = column - g.ink_x;
             const int dy = layout.above - g.top;
-            for (int y = g.ink_y; y < g.ink_y + g.ink_h; ++y)
-                for (int x = g.ink_x; x < g.ink_x + g.ink_w; ++x) {
+            // Only the part of the ink box that lands in the cell is visited.
+            const int y_end = std::min(g.ink_y + g.ink_h, layout.cell_h - dy);
+            const int x_end = std::min(g.ink_x + g.ink_w, layout.cell_w - dx);
+            for (int y = std::max(g.ink_y, -dy); y < y_end; ++y)
+                for (int x = std::max(g.ink_x, -dx); x < x_end; ++x) {
+                    if (!g.drawn(x, y)) continue;
                     const int cx = x + dx, cy = y + dy;
-                    if (!g.drawn(x, y) || cx < 0 || cy < 0 || cx >= layout.cell_w || cy >= layout.cell_h) continue;
                     if (!extra) font->glyphs[g.code][cx][cy] = 1;
                     else bits[i * glyph + static_cast<size_t>(cy) * row + static_cast<size_t>(cx / 8)] |=
                             static_cast<unsigned char>(0x80 >> (cx % 8));

@@ -1,4 +1,5 @@
 // mxfont render FONT.mxf OUT.png --text TEXT [--glyph-size WxH] [--bpp 8|16|24|32] [--color RRGGBB]
+//     [--layout cells|face] [the face layout's choices: --align, --width, --wrap, ...]
 // mxfont sheet FONT.mxf OUT.png [--bpp 8|16|24|32] [--color RRGGBB]
 #include <algorithm>
 #include <cstdio>
@@ -51,8 +52,101 @@ bool parse_draw_options(const Args& args, DrawOptions& o, std::string& error) {
 
 }  // namespace
 
+namespace {
+
+// The choices of the face's layout, read from render's options into the
+// style record the library takes.
+struct LayoutOptions {
+    bool face = false;
+    SDL_TextStyle style{};
+    Uint8 br = 0, bg = 0, bb = 0;  // --background
+};
+
+bool parse_layout_options(const Args& args, LayoutOptions& o, std::string& error) {
+    if (const std::string* v = args.get("--layout")) {
+        if (*v != "cells" && *v != "face") {
+            error = "--layout takes cells or face, not '" + *v + "'";
+            return false;
+        }
+        o.face = *v == "face";
+    }
+    struct Number {
+        const char* name;
+        int lo, hi;
+        int* value;
+        const char* what;
+    };
+    const Number numbers[] = {
+        {"--width", 1, 100000, &o.style.width, "a width in pixels from 1 to 100000"},
+        {"--letter-spacing", -1000, 1000, &o.style.letter_spacing, "pixels from -1000 to 1000"},
+        {"--tab", 1, 100000, &o.style.tab_width, "a tab stop distance in pixels from 1 to 100000"},
+    };
+    struct Flag {
+        const char* name;
+        int flag;
+    };
+    const Flag flags[] = {{"--wrap", SDL_TEXT_WRAP},           {"--bold", SDL_TEXT_BOLD},
+                          {"--italic", SDL_TEXT_ITALIC},       {"--underline", SDL_TEXT_UNDERLINE},
+                          {"--strikethrough", SDL_TEXT_STRIKETHROUGH}, {"--monospaced", SDL_TEXT_MONOSPACED}};
+    // Each of these is a choice of the face's layout alone.
+    auto face_only = [&](const char* name) {
+        if (o.face) return true;
+        error = std::string(name) + " needs --layout face";
+        return false;
+    };
+    for (const Number& n : numbers) {
+        const std::string* v = args.get(n.name);
+        if (v == nullptr) continue;
+        if (!face_only(n.name)) return false;
+        if (!parse_int(*v, n.lo, n.hi, *n.value)) {
+            error = std::string(n.name) + " takes " + n.what + ", not '" + *v + "'";
+            return false;
+        }
+    }
+    for (const Flag& f : flags) {
+        if (args.get(f.name) == nullptr) continue;
+        if (!face_only(f.name)) return false;
+        o.style.flags |= f.flag;
+    }
+    if (const std::string* v = args.get("--align")) {
+        if (!face_only("--align")) return false;
+        if (*v == "left") o.style.align = SDL_ALIGN_LEFT;
+        else if (*v == "center") o.style.align = SDL_ALIGN_CENTER;
+        else if (*v == "right") o.style.align = SDL_ALIGN_RIGHT;
+        else {
+            error = "--align takes left, center or right, not '" + *v + "'";
+            return false;
+        }
+    }
+    if (const std::string* v = args.get("--background")) {
+        if (!face_only("--background")) return false;
+        if (!parse_color(*v, o.br, o.bg, o.bb)) {
+            error = "--background takes RRGGBB, six hex digits, not '" + *v + "'";
+            return false;
+        }
+        o.style.flags |= SDL_TEXT_BACKGROUND;
+    }
+    return true;
+}
+
+// The smallest rectangle holding both (an empty one holds nothing).
+SDL_TextRect united(const SDL_TextRect& a, const SDL_TextRect& b) {
+    if (a.w == 0 || a.h == 0) return b;
+    if (b.w == 0 || b.h == 0) return a;
+    const long long x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const long long x1 = std::max<long long>(a.x + 0LL + a.w, b.x + 0LL + b.w);
+    const long long y1 = std::max<long long>(a.y + 0LL + a.h, b.y + 0LL + b.h);
+    return SDL_TextRect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(std::min(x1 - x0, 1LL << 30)),
+                        static_cast<int>(std::min(y1 - y0, 1LL << 30))};
+}
+
+}  // namespace
+
 int render_command(int argc, char** argv) {
-    Args args = parse_args(argc, argv, {"--text", "--glyph-size", "--bpp", "--color"}, {});
+    Args args = parse_args(argc, argv,
+                           {"--text", "--glyph-size", "--bpp", "--color", "--layout", "--align", "--width",
+                            "--letter-spacing", "--tab", "--background"},
+                           {"--wrap", "--bold", "--italic", "--underline", "--strikethrough", "--monospaced"});
     if (args.help) return std::fputs(usage_of("render").c_str(), stdout), 0;
     if (!args.error.empty()) return usage_error(args.error);
     if (const int status = input_and_output(args, "render takes a font file and an output file (see --help)"))
@@ -60,32 +154,53 @@ int render_command(int argc, char** argv) {
     const std::string* text = args.get("--text");
     if (text == nullptr) return usage_error("render needs --text");
     DrawOptions o;
+    LayoutOptions layout;
     std::string error;
-    if (!parse_draw_options(args, o, error)) return usage_error(error);
+    if (!parse_draw_options(args, o, error) || !parse_layout_options(args, layout, error)) return usage_error(error);
     int gw = 0, gh = 0;
     const std::string* size = args.get("--glyph-size");
     if (size != nullptr && !parse_size(*size, 100000, gw, gh))
         return usage_error("--glyph-size takes WxH, each from 1 to 100000, not '" + *size + "'");
+    layout.style.glyph_w = gw, layout.style.glyph_h = gh;
 
     FontHolder f;
     if (!f.read(args.positional[0], error)) return fail(error);
+    // The text is UTF-8 in either layout. The picture: for the cells'
+    // layout, every drawn pixel from the origin; for the face's, the
+    // advance box and every drawn pixel.
+    layout.style.flags |= SDL_TEXT_UTF8;
+    SDL_TextRect area{0, 0, 0, 0};
     int replaced = 0;
-    const SDL_TextSize box = size ? SDL_MeasureStringUTF8Sized(&f.font, 0, 0, gw, gh, text->c_str(), &replaced)
-                                  : SDL_MeasureStringUTF8(&f.font, 0, 0, text->c_str(), &replaced);
+    if (layout.face) {
+        const SDL_TextMetrics m = SDL_MeasureLayoutString(&f.font, &layout.style, text->c_str());
+        replaced = m.replaced;
+        area = united(m.box, m.ink);
+    } else {
+        const SDL_TextSize box = size ? SDL_MeasureStringUTF8Sized(&f.font, 0, 0, gw, gh, text->c_str(), &replaced)
+                                      : SDL_MeasureStringUTF8(&f.font, 0, 0, text->c_str(), &replaced);
+        area.w = box.w, area.h = box.h;
+    }
     if (replaced > 0)
         std::fprintf(stderr, "mxfont: the font has no glyph for %d character%s of the text (or %s not UTF-8): "
                              "drawn as its replacement\n",
                      replaced, replaced == 1 ? "" : "s", replaced == 1 ? "it is" : "they are");
-    if (box.w == 0) return fail("the text draws nothing with this font");
-    if (static_cast<long long>(box.w) * box.h > 64LL * 1024 * 1024)
-        return fail("the picture would be " + std::to_string(box.w) + "x" + std::to_string(box.h) + ", too large");
-    Surface s = make_surface(box.w, box.h, o.bits);
-    if (!s) return fail("cannot make a " + std::to_string(box.w) + "x" + std::to_string(box.h) + " surface");
+    if (layout.face && (area.w == 0 || area.h == 0)) return fail("the text takes no room with this font");
+    if (!layout.face && area.w == 0) return fail("the text draws nothing with this font");
+    if (static_cast<long long>(area.w) * area.h > 64LL * 1024 * 1024)
+        return fail("the picture would be " + std::to_string(area.w) + "x" + std::to_string(area.h) + ", too large");
+    Surface s = make_surface(area.w, area.h, o.bits);
+    if (!s) return fail("cannot make a " + std::to_string(area.w) + "x" + std::to_string(area.h) + " surface");
     const Uint32 color = SDL_MapRGB(s->format, o.r, o.g, o.b);
-    if (size) SDL_PrintStringUTF8Sized(s.get(), &f.font, 0, 0, gw, gh, color, text->c_str());
-    else SDL_PrintStringUTF8(s.get(), &f.font, 0, 0, color, text->c_str());
+    if (layout.face) {
+        layout.style.background = SDL_MapRGB(s->format, layout.br, layout.bg, layout.bb);
+        SDL_PrintLayoutString(s.get(), &f.font, -area.x, -area.y, color, &layout.style, text->c_str());
+    } else if (size) {
+        SDL_PrintStringUTF8Sized(s.get(), &f.font, 0, 0, gw, gh, color, text->c_str());
+    } else {
+        SDL_PrintStringUTF8(s.get(), &f.font, 0, 0, color, text->c_str());
+    }
     if (!write_png(args.positional[1].c_str(), s.get(), error)) return fail(error);
-    if (!is_stdout(args.positional[1])) std::printf("%s: %dx%d\n", args.positional[1].c_str(), box.w, box.h);
+    if (!is_stdout(args.positional[1])) std::printf("%s: %dx%d\n", args.positional[1].c_str(), s->w, s->h);
     return 0;
 }
 

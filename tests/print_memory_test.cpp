@@ -1,0 +1,105 @@
+// What a prepared font's prints allocate: nothing once the font is
+// prepared and the surface layout seen, scaled or not, and the offsets of layouts no
+// longer printed on are given back. Counted through the tests' operator new.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "draw/draw.h"
+#include "tests/counted_new.h"
+#include "tests/surface_check.h"
+
+namespace {
+
+struct Layout {
+    int bits, w;
+};
+
+// The built-in font, prepared.
+struct PreparedBuiltin {
+    SDL_Font font;
+    PreparedBuiltin() {
+        SDL_zero(&font);
+        SDL_init_builtin_font(&font);
+        SDL_prepare_font(&font);
+    }
+    ~PreparedBuiltin() { SDL_free_font(&font); }
+};
+
+// Prints of the kinds a game makes, on the surface.
+void print_on(SDL_Surface* s, SDL_Font* font) {
+    SDL_PrintText(s, font, 1, 1, 5, "Score");
+    SDL_PrintText(s, font, 1, 15, 5, "%s", "Lives: 3\nAmmo: 17");
+    SDL_PrintText(s, font, 1, 40, 5, "%s %4d", "Wave", 12);
+    SDL_PrintText(s, font, -3, -4, 5, "clipped");  // partly off the surface
+    SDL_PrintTextSized(s, font, 1, 30, 16, 26, 5, "%s", "x2");
+    SDL_PrintTextSized(s, font, 50, 10, 32, 52, 5, "Go");
+}
+
+}  // namespace
+
+TEST(PrintMemory, APreparedFontPrintsWithoutAllocatingOnLayoutsItHasSeen) {
+    PreparedBuiltin prepared;
+    ASSERT_NE(prepared.font.prepared, nullptr);
+    const Layout layouts[] = {{8, 120}, {16, 120}, {24, 120}, {32, 120}, {32, 136}, {8, 97}};
+    std::vector<SurfacePtr> surfaces;
+    for (const Layout& l : layouts) surfaces.push_back(make_surface(l.bits, l.w, 64));
+    for (const SurfacePtr& s : surfaces) print_on(s.get(), &prepared.font);  // the first print on each layout
+    const long before = counted_new::made;
+    for (int round = 0; round < 3; ++round)
+        for (const SurfacePtr& s : surfaces) print_on(s.get(), &prepared.font);
+    EXPECT_EQ(counted_new::made - before, 0);
+}
+
+// Printing on ever new layouts, as a program that draws each string onto a
+// surface of its own does: the blocks alive stay as many as after the
+// first few layouts, and freeing the font gives them all back.
+TEST(PrintMemory, LayoutsNoLongerPrintedOnGiveTheirOffsetsBack) {
+    const long at_start = counted_new::live;
+    {
+        PreparedBuiltin prepared;
+        auto print_on_layouts = [&](int first, int count) {
+            for (int i = first; i < first + count; ++i) {
+                SurfacePtr s = make_surface(i % 2 == 0 ? 32 : 16, 64 + i, 16);
+                SDL_PrintText(s.get(), &prepared.font, 0, 0, 5, "%s", "text");
+            }
+        };
+        print_on_layouts(0, 40);
+        const long after_40 = counted_new::live;
+        print_on_layouts(40, 200);
+        EXPECT_EQ(counted_new::live, after_40);
+        // The layouts printed on lately are kept: printing on the last ones
+        // again allocates nothing; the first ones gave their offsets up.
+        long before = counted_new::made;
+        print_on_layouts(230, 10);
+        EXPECT_EQ(counted_new::made - before, 0);
+        before = counted_new::made;
+        print_on_layouts(0, 1);
+        EXPECT_GT(counted_new::made - before, 0);
+    }
+    EXPECT_EQ(counted_new::live, at_start);
+}
+
+// The first print on a layout when no memory is left for its offsets: the
+// same pixels, stored one by one, and no exception.
+TEST(PrintMemory, APrintWithoutMemoryForItsOffsetsDrawsThePixelsAllTheSame) {
+    PreparedBuiltin prepared;
+    SDL_Font plain;
+    SDL_zero(&plain);
+    SDL_init_builtin_font(&plain);
+    for (int bits : {8, 16, 24, 32}) {
+        SCOPED_TRACE(bits);
+        SurfacePtr want = make_surface(bits, 90, 20), got = make_surface(bits, 90, 20);
+        SDL_PrintText(want.get(), &plain, 2, 3, 5, "%s", "No memory");
+        counted_new::allocations_left = 0;
+        counted_new::refused = false;
+        EXPECT_NO_THROW(SDL_PrintText(got.get(), &prepared.font, 2, 3, 5, "%s", "No memory"));
+        counted_new::allocations_left = -1;
+        EXPECT_TRUE(counted_new::refused);
+        Picture expected(90, 20);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 90; ++x) expected.set(x, y, pixel_at(want.get(), x, y));
+        EXPECT_TRUE(SurfaceMatches(got.get(), expected));
+    }
+    SDL_free_font(&plain);
+}
