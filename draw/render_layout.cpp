@@ -117,6 +117,7 @@ SDL_Surface* render(Kind kind, SDL_Font* font, const SDL_TextStyle* style, SDL_C
     // box it also works out (a third of the call's time).
     mxfont::TextBuffer buffer;
     mxfont::copy_text(buffer, text);
+    if (s.flags & SDL_TEXT_UTF8) mxfont::keep_whole_characters(buffer);
     // One layout measures and prints: the scratch is written directly.
     mxfont::MetricLayout layout(font, &s, true);
     layout.break_lines(buffer.text);

@@ -188,6 +188,32 @@ TEST(PrintUtf8, ACutNeverSplitsACharacter) {
     EXPECT_STREQ(SDL_GetError(), "SDL_MeasureStringUTF8: no text");
 }
 
+// Text on its own surface is cut as printing cuts it: the character the
+// cut after 4999 bytes would split goes, never drawn as a replacement.
+TEST(PrintUtf8, ARenderedCutNeverSplitsACharacter) {
+    FontHolder f;
+    make_font(&f.font, true);
+    SDL_TextStyle style{};
+    style.flags = SDL_TEXT_UTF8;
+    auto width = [&](const std::string& text) {
+        SDL_Surface* s = SDL_RenderLayoutSolid(&f.font, &style, SDL_Color{255, 255, 255, 0}, text.c_str());
+        EXPECT_NE(s, nullptr) << SDL_GetError();
+        const int w = s != nullptr ? s->w : -1;
+        SDL_FreeSurface(s);
+        return w;
+    };
+    // Short lines, then the widest last, so that the surface stays small
+    // and its width is the last line's.
+    std::string lines;
+    for (int i = 0; i < 2495; ++i) lines += "a\n";
+    for (size_t last : {7u, 8u}) {
+        const std::string ascii = lines + std::string(last, 'a');
+        const int cut = width(ascii + "\xC3\xA9"), want = width(ascii);
+        if (last == 8) EXPECT_EQ(cut, want);
+        else EXPECT_GT(cut, want);  // 4999 bytes: the character is whole
+    }
+}
+
 // The replacement choice: values outside the three are refused, and a font
 // returns to the default when it is read or initialised again.
 TEST(PrintUtf8, TheReplacementChoice) {
