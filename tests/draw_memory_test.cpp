@@ -20,6 +20,11 @@ void fill_glyphs(SDL_Font* font) {
     for (int c = 0; c < 128; ++c)
         for (int x = 0; x < 9; ++x)
             for (int y = 0; y < 7; ++y) font->glyphs[c][x][y] = (c + x * 3 + y * 5) % 4 == 0;
+    // Three glyphs beyond 127, U+FFFD among them.
+    const uint32_t codes[] = {0xE9, 0x416, 0xFFFD};
+    unsigned char bits[3 * 7 * 2];
+    for (size_t i = 0; i < sizeof bits; ++i) bits[i] = static_cast<unsigned char>(0x5A + 37 * i) & (i % 2 ? 0x80 : 0xFF);
+    SDL_set_font_chars(font, 3, codes, bits, nullptr);
 }
 
 struct Case {
@@ -36,6 +41,10 @@ TEST(DrawMemory, OutOfMemoryDrawsLessAndSaysSo) {
     SDL_TextStyle style{};
     style.glyph_w = 13, style.glyph_h = 11, style.width = 200;
     style.flags = SDL_TEXT_WRAP | SDL_TEXT_UNDERLINE | SDL_TEXT_ITALIC;
+    // Characters beyond 127, one of them missing (drawn as U+FFFD's glyph).
+    const char* utf8 = "The quick \xC3\xA9 fox\njumps \xD0\x96 13 \xE4\xB8\xAD dogs";
+    SDL_TextStyle utf8_style{};
+    utf8_style.flags = SDL_TEXT_UTF8;
     auto layout_box = [&](SDL_Font* f) {
         const SDL_TextMetrics m = SDL_MeasureLayoutString(f, &style, text);
         return SDL_TextSize{m.box.w, m.box.h};
@@ -57,6 +66,20 @@ TEST(DrawMemory, OutOfMemoryDrawsLessAndSaysSo) {
         {"scaled, prepared", true,
          [&](SDL_Surface* s, SDL_Font* f) { SDL_PrintTextSized(s, f, 1, 4, 5, 30, 0xFF, "%s", text); },
          [&](SDL_Font* f) { return SDL_MeasureTextSized(f, 1, 4, 5, 30, "%s", text); }},
+        {"UTF-8, own size", false, [&](SDL_Surface* s, SDL_Font* f) { SDL_PrintUTF8(s, f, 3, 2, 0xFF, "%s", utf8); },
+         [&](SDL_Font* f) { return SDL_MeasureUTF8(f, 3, 2, nullptr, "%s", utf8); }},
+        {"UTF-8, scaled", false,
+         [&](SDL_Surface* s, SDL_Font* f) { SDL_PrintStringUTF8Sized(s, f, 1, 4, 19, 15, 0xFF, utf8); },
+         [&](SDL_Font* f) { return SDL_MeasureStringUTF8Sized(f, 1, 4, 19, 15, utf8, nullptr); }},
+        {"UTF-8, prepared, glyphs beyond 127 prepared on first use", true,
+         [&](SDL_Surface* s, SDL_Font* f) { SDL_PrintStringUTF8(s, f, 0, 0, 0xFF, utf8); },
+         [&](SDL_Font* f) { return SDL_MeasureStringUTF8(f, 0, 0, utf8, nullptr); }},
+        {"UTF-8 laid out by metrics", false,
+         [&](SDL_Surface* s, SDL_Font* f) { SDL_PrintLayoutString(s, f, 3, 2, 0xFF, &utf8_style, utf8); },
+         [&](SDL_Font* f) {
+             const SDL_TextMetrics m = SDL_MeasureLayoutString(f, &utf8_style, utf8);
+             return SDL_TextSize{m.box.w, m.box.h};
+         }},
         {"own size, prepared, a new layout", true,
          [&](SDL_Surface* s, SDL_Font* f) { SDL_PrintText(s, f, 0, 0, 0xFF, "%s", text); },
          [&](SDL_Font* f) { return SDL_MeasureText(f, 0, 0, "%s", text); }},
