@@ -535,7 +535,12 @@ def missing_characters(page, tool, builtin):
     check(page.text("missing") == want, "missing characters: counted and named (%r)" % page.text("missing"))
     marks = [m.text for m in page.el("missing").find_elements(By.TAG_NAME, "mark")]
     check(marks == ["\u00e9", "\U0001F600", "U+0009"], "missing characters: marked in the text (%r)" % marks)
-    shows(page.driver, "text-frame", zoomed(tool.render(builtin, text), 2), "missing characters: the text as drawn")
+    # The page prints with SDL_PrintText, where bytes 128 and up draw nothing
+    # and move nothing; mxfont render reads its text as UTF-8 and draws the
+    # replacement for a character the font lacks, so it gets the text without
+    # them.
+    seven_bit = "".join(c for c in text if ord(c) < 128)
+    shows(page.driver, "text-frame", zoomed(tool.render(builtin, seven_bit), 2), "missing characters: the text as drawn")
     page.replace("text", "all there")
     check(not page.shown("missing"), "missing characters: none, no note")
     console_errors(page.driver, "missing characters")
