@@ -27,7 +27,7 @@
 
 #include "draw/draw.h"
 #include "draw/prepared_font.h"
-#include "draw/simd_level.h"
+#include "draw/drawing_plan.h"
 #include "font/font_chars.h"
 #include "allocation_count.h"
 #include "table_reporter.h"
@@ -359,7 +359,7 @@ __attribute__((target("avx2"))) uint32_t read_cells_avx2(const std::vector<int32
 // With the instruction set that the library's drawing uses.
 uint32_t read_cells(const std::vector<int32_t**>& glyphs) {
 #if defined(__x86_64__) || defined(__i386__)
-    const mxfont::SimdLevel level = mxfont::drawing_forms().level;
+    const mxfont::SimdLevel level = mxfont::simd_level();
     if (level == mxfont::SimdLevel::avx512) return read_cells_avx512(glyphs);
     if (level == mxfont::SimdLevel::avx2) return read_cells_avx2(glyphs);
 #endif
@@ -1201,7 +1201,7 @@ void print_setting(const std::string& big_path) {
     for (SDL_Surface* s : sixteen_surfaces(true)) SDL_PrintText(s, &font, 0, 0, 1, "%s", kMessage);
     const auto [layouts, bytes] = kept_layouts(font.prepared);
     std::printf("processor: %s; drawing level %s (MXFONT_SIMD caps it)\n", processor_model().c_str(),
-                mxfont::simd_level_name(mxfont::drawing_forms().level));
+                mxfont::simd_level_name(mxfont::simd_level()));
     std::printf("prepared form: %zu bytes for the demo's %dx%d font, %zu bytes for a 250x250 font; "
                 "offsets per surface layout: %zu bytes for the demo's font (%d layouts kept, %zu bytes)\n",
                 prepared_bytes(font.prepared), g_font.width, g_font.height, prepared_bytes(big.prepared),

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "draw/simd_level.h"
+#include "draw/drawing_plan.h"
 
 namespace mxfont {
 
@@ -64,7 +64,7 @@ ColumnSpan ink_columns(const SDL_Font* font, const SDL_PreparedFont* prepared, u
     if (glyph == nullptr || font->width <= 0 || font->height <= 0) return ink;
     if (font->height <= 64) {
         masks.resize(static_cast<size_t>(font->width));
-        drawing_forms().column_masks(glyph, font->width, font->height, font->blank, masks.data());
+        level_column_masks()(glyph, font->width, font->height, font->blank, masks.data());
         for (int32_t x = 0; x < font->width; ++x)
             if (const uint64_t m = masks[static_cast<size_t>(x)]) take(x, 63 - __builtin_clzll(m));
         return ink;

@@ -1,6 +1,6 @@
-// SDL_prepare_font: every glyph read once into its row masks (or column
-// masks, for glyphs too wide for a row mask) and its runs of drawn cells,
-// so that drawing a prepared font reads no cell.
+// SDL_prepare_font: every glyph read once into the form the drawing plan's
+// reader for a prepared font of its size takes, and into its runs of drawn
+// cells (for scaled text), so that drawing a prepared font reads no cell.
 #include "draw/prepared_font.h"
 
 #include <memory>
@@ -9,7 +9,6 @@
 
 #include "draw/cell_runs.h"
 #include "draw/row_masks.h"
-#include "draw/simd_level.h"
 #include "font/font_chars.h"
 #include "font/glyph_storage.h"
 #include "font/sdl_error.h"
@@ -162,7 +161,7 @@ std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
     auto p = std::make_unique<SDL_PreparedFont>();
     const int32_t w = font.width, h = font.height, blank = font.blank;
     p->width = w, p->height = h;
-    const DrawingForms& forms = drawing_forms();
+    const ColumnMasksFn column_masks = level_column_masks();
     // A record whose glyph tables are only partly there (made by hand) draws
     // nothing for a missing glyph, as printing an unprepared font does: it is
     // read as a glyph whose columns are all missing.
@@ -170,22 +169,22 @@ std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
     int32_t* const* glyphs[128];
     for (int c = 0; c < 128; ++c) glyphs[c] = font.glyphs[c] != nullptr ? font.glyphs[c] : no_columns.data();
     // Each glyph's cells are read once into column masks, which give its
-    // runs and, for glyphs too wide for row masks, its prepared form; glyphs
-    // taller than a mask give their runs from the cells.
-    const bool by_rows = h <= 64 && w <= kRowMaskColumns;
-    p->form = h > 64 ? InkForm::rects : by_rows ? InkForm::rows : InkForm::columns;
-    const RowMasksFn row_masks = forms.row_masks_for ? forms.row_masks_for(h) : row_masks_plain;
+    // runs and, for the columns form, its prepared form; glyphs taller than
+    // a mask give their runs from the cells.
+    p->form = plan_for(PrintCase{true, glyph_size_of(w, h), false, true}).reader->form;
+    const bool by_rows = p->form == InkForm::rows;
+    const RowMasksFn row_masks = by_rows ? level_row_masks(h) : nullptr;
     std::vector<uint64_t> masks(h <= 64 ? static_cast<size_t>(w) : 0);
     for (int c = 0; c < 128; ++c) {
         p->run_first[c] = static_cast<uint32_t>(p->runs.size());
         if (h > 64) {
             for (int32_t x = 0; x < w; ++x)
                 if (glyphs[c][x] != nullptr)
-                    for_each_run(glyphs[c][x], h, blank, forms.column_masks,
+                    for_each_run(glyphs[c][x], h, blank, column_masks,
                                  [&](int32_t b, int32_t e) { p->runs.push_back(ColumnRun{x, b, e}); });
             continue;
         }
-        const GlyphExtent extent = forms.column_masks(glyphs[c], w, h, blank, masks.data());
+        const GlyphExtent extent = column_masks(glyphs[c], w, h, blank, masks.data());
         for (int32_t x = 0; x < w; ++x)
             for_each_run_in_mask(masks[static_cast<size_t>(x)],
                                  [&](int32_t b, int32_t e) { p->runs.push_back(ColumnRun{x, b, e}); });
@@ -194,7 +193,7 @@ std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
             p->rows.resize(first + static_cast<size_t>(h));
             p->ink[c] = ink_of(row_masks(glyphs[c], w, h, blank, p->rows.data() + first), first, true);
             p->rows.resize(first + p->ink[c].count);
-        } else {
+        } else if (p->form == InkForm::columns) {
             p->ink[c] = ink_of(extent, static_cast<uint32_t>(p->columns.size()), false);
             p->columns.insert(p->columns.end(), masks.begin(), masks.begin() + p->ink[c].count);
         }

@@ -11,13 +11,11 @@
 #include <vector>
 
 #include "draw/column_masks.h"
+#include "draw/drawing_plan.h"
 #include "font/font.h"
 #include "font/prepared_form.h"
 
 namespace mxfont {
-
-// The forms a glyph's drawn pixels take (see PlacedGlyph).
-enum class InkForm : uint8_t { columns, rows, rects };
 
 // What one glyph draws in one form: entries [first, first + count) of that
 // form, and its first and last drawn row and last drawn column (right -1:
@@ -134,11 +132,8 @@ struct SDL_PreparedFont {
     mxfont::PreparedHead head{&mxfont::delete_prepared};
     int32_t width, height;  // of the font when it was prepared
     // The form of glyphs drawn at the font's own size, which ink[] is of:
-    //   rows:    glyphs of at most 32 x 64 cells, one mask of drawn columns
-    //            per row, in `rows`;
-    //   columns: wider glyphs of at most 64 rows, one mask of drawn rows per
-    //            column, in `columns`;
-    //   rects:   taller glyphs, which are drawn from their runs.
+    // that of the drawing plan's reader for a prepared font of its size
+    // (`rows` or `columns`; rects: drawn from the runs alone).
     mxfont::InkForm form = mxfont::InkForm::rects;
     mxfont::GlyphInk ink[128];
     std::vector<uint32_t> rows;

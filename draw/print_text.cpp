@@ -1,15 +1,11 @@
-// Printing: the layout walks' glyphs turned into stored pixels, for the
-// layout of SDL_PrintText and for the layout by the face's metrics alike.
+// Printing: the layout walks' glyphs turned into stored pixels by the
+// writer the drawing plan names (drawing_plan.h), for the layout of
+// SDL_PrintText and for the layout by the face's metrics alike.
 //
-// Only pixels inside the surface's clip rectangle are stored. Surfaces that
-// can be written directly (no lock needed, 1 to 4 bytes per pixel) are
-// filled from a prepared font's pixel offsets, with masked vector stores
-// row by row of the row masks made per call (where the processor has them),
-// bit by bit of the column masks, or rectangle by rectangle, with the pixel
-// size fixed at compile time and without
-// per-pixel bounds tests for glyphs that lie wholly inside the clip
-// rectangle. Every other surface gets SDL_SetPixel for each drawn pixel
-// that lies inside it, so the lock is taken around each pixel.
+// Only pixels inside the surface's clip rectangle are stored. On surfaces
+// written directly the writer's pixel size is fixed at compile time, and
+// glyphs that lie wholly inside the clip rectangle are stored without
+// per-pixel bounds tests.
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
@@ -22,8 +18,7 @@
 #include "draw/format_text.h"
 #include "draw/metric_layout.h"
 #include "draw/row_stores.h"
-#include "draw/simd_level.h"
-#include "draw/surface_access.h"
+#include "draw/drawing_plan.h"
 #include "draw/text_layout.h"
 #include "font/sdl_error.h"
 
@@ -33,6 +28,7 @@ using mxfont::ClipBox;
 using mxfont::InkForm;
 using mxfont::InkRect;
 using mxfont::PlacedGlyph;
+using mxfont::Writer;
 
 // The clip rectangle within the surface (SDL keeps it there; this holds
 // even for a rectangle set by hand).
@@ -95,36 +91,29 @@ inline void fill(Uint8* p, ptrdiff_t pitch, int32_t w, int32_t h, const Uint8* p
     });
 }
 
-// The surface's fields are copied once: the compiler cannot keep them in
-// registers across the stores, which might change them.
-template <int Bpp>
+// The plan's writer W for surfaces written directly. The surface's fields
+// are copied once: the compiler cannot keep them in registers across the
+// stores, which might change them.
+template <int Bpp, Writer W>
 struct DirectWriter {
     Uint8* pixels;
     ptrdiff_t pitch;
     ClipBox box;
     Uint32 pixel;
 
-    // A prepared font's pixels as offsets for this surface, when the walk
-    // hands on its row masks; they are drawn from these at every level
-    // (faster than the AVX-512 row stores at 16, 24 and 32 bits, within 3%
-    // at 8), copying runs of `pattern`: the pixel's bytes 8 times, as
-    // store() lays them, which rectangles are filled from too.
-    // (Null for a prepared font's glyphs when there was no memory for
-    // them.) The print holds them (OffsetsInUse) outside the writer: a
-    // writer whose address a call that is not inlined has seen is loaded
-    // again after every store of a pixel.
-    const bool prepared_rows;
+    // For offset runs: a prepared font's pixels as offsets for this
+    // surface, copying runs of `pattern`: the pixel's bytes 8 times, as
+    // store() lays them, which rectangles are filled from too. The print
+    // holds them (OffsetsInUse) outside the writer: a writer whose address
+    // a call that is not inlined has seen is loaded again after every store
+    // of a pixel.
     const mxfont::PixelOffsets* offsets;
     Uint8 pattern[8 * Bpp];
 
-    DirectWriter(SDL_Surface* s, Uint32 p, bool prepared, const mxfont::PixelOffsets* prepared_offsets)
-        : pixels(static_cast<Uint8*>(s->pixels)),
-          pitch(s->pitch),
-          box(clip_box(s)),
-          pixel(p),
-          prepared_rows(prepared),
-          offsets(prepared_offsets) {
+    DirectWriter(SDL_Surface* s, Uint32 p, const mxfont::PixelOffsets* prepared_offsets)
+        : pixels(static_cast<Uint8*>(s->pixels)), pitch(s->pitch), box(clip_box(s)), pixel(p), offsets(prepared_offsets) {
         for (int i = 0; i < 8; ++i) store<Bpp>(pattern + i * Bpp, pixel);
+        mxfont::drawn_with.writer = W;
     }
 
     // One pixel of value v at (x, y), which lies inside the clip rectangle.
@@ -160,40 +149,41 @@ struct DirectWriter {
         });
     }
 
+    void column_bits(Uint8* origin, const PlacedGlyph& g) const {
+        for (uint32_t c = 0; c < g.count; ++c) {
+            Uint8* column = origin + c * Bpp;
+            // The row's offset is multiplied out, not looked up: a load
+            // here can wait on the stores before it whenever its address
+            // matches one of theirs within a page, which cost up to a
+            // fifth of the time, depending on where the stack lay.
+            for (uint64_t m = g.columns[c]; m != 0; m &= m - 1) {
+                const ptrdiff_t row = static_cast<unsigned>(__builtin_ctzll(m));
+                store<Bpp>(column + row * pitch, pixel);
+            }
+        }
+    }
+
     void operator()(const PlacedGlyph& g) const {
+        if constexpr (W == Writer::visible_pixels) return pixel_by_pixel(g);
+        // Glyphs the clip rectangle cuts: pixel by pixel, bounds-tested.
         if (g.x < box.x0 || g.y < box.y0 || g.x + g.right >= box.x1 || g.y + g.bottom >= box.y1)
             return pixel_by_pixel(g);
         // Wholly inside the clip rectangle: no bounds tests per pixel.
         Uint8* origin = pixels + g.y * pitch + g.x * Bpp;
-        if (g.form == InkForm::rows) {
-            // A prepared font's offsets give its stores, a run of pixels
-            // each; row masks made per call are stored with vector stores,
-            // at the level that has them.
-            if (offsets != nullptr) {
-                runs<3>(origin, g.code), runs<2>(origin, g.code), runs<1>(origin, g.code), runs<0>(origin, g.code);
-                return;
-            }
-            if (prepared_rows) return pixel_by_pixel(g);  // there was no memory for its offsets
-#if defined(__x86_64__) || defined(__i386__)
-            return mxfont::store_rows<Bpp>(origin, pitch, g.rows, g.top, g.bottom, g.right, pixel);
-#endif
-        }
-        if (g.form == InkForm::columns) {
-            for (uint32_t c = 0; c < g.count; ++c) {
-                Uint8* column = origin + c * Bpp;
-                // The row's offset is multiplied out, not looked up: a load
-                // here can wait on the stores before it whenever its address
-                // matches one of theirs within a page, which cost up to a
-                // fifth of the time, depending on where the stack lay.
-                for (uint64_t m = g.columns[c]; m != 0; m &= m - 1) {
-                    const ptrdiff_t row = static_cast<unsigned>(__builtin_ctzll(m));
-                    store<Bpp>(column + row * pitch, pixel);
-                }
-            }
+        if constexpr (W == Writer::rect_fills) {
+            for (const InkRect* r = g.rects; r != g.rects + g.count; ++r)
+                fill<Bpp>(origin + r->y0 * pitch + r->x0 * Bpp, pitch, r->x1 - r->x0, r->y1 - r->y0, pattern);
             return;
         }
-        for (const InkRect* r = g.rects; r != g.rects + g.count; ++r)
-            fill<Bpp>(origin + r->y0 * pitch + r->x0 * Bpp, pitch, r->x1 - r->x0, r->y1 - r->y0, pattern);
+        // Glyphs beyond code 127 come as column masks under every writer
+        // of unscaled text.
+        if (g.form == InkForm::columns) return column_bits(origin, g);
+        if constexpr (W == Writer::offset_runs)
+            runs<3>(origin, g.code), runs<2>(origin, g.code), runs<1>(origin, g.code), runs<0>(origin, g.code);
+#if defined(__x86_64__) || defined(__i386__)
+        if constexpr (W == Writer::row_vectors)
+            mxfont::store_rows<Bpp>(origin, pitch, g.rows, g.top, g.bottom, g.right, pixel);
+#endif
     }
 };
 
@@ -203,7 +193,9 @@ struct PixelWriter {
     Uint32 pixel;
     ClipBox box;
 
-    PixelWriter(SDL_Surface* s, Uint32 p) : surface(s), pixel(p), box(clip_box(s)) {}
+    PixelWriter(SDL_Surface* s, Uint32 p) : surface(s), pixel(p), box(clip_box(s)) {
+        mxfont::drawn_with.writer = Writer::set_pixel;
+    }
 
     void plot(int32_t x, int32_t y, Uint32 v) const { SDL_SetPixel(surface, x, y, v); }
 
@@ -212,27 +204,38 @@ struct PixelWriter {
     }
 };
 
-// A prepared font's offsets for this surface are held until the walk
-// ends; walk(writer) prints with a writer that stores into the surface.
+// Prints with the plan's writer: walk(writer) walks the text into it. A
+// prepared font's offsets for this surface are held until the walk ends;
+// when there is no memory for them its glyphs are stored pixel by pixel.
 template <int Bpp, class Walk>
-void print_directly(SDL_Surface* surface, Uint32 color, const SDL_PreparedFont* prepared, Walk&& walk) {
-    const mxfont::OffsetsInUse in_use =
-        prepared != nullptr ? mxfont::pixel_offsets(*prepared, surface->pitch, Bpp) : mxfont::OffsetsInUse();
-    walk(DirectWriter<Bpp>(surface, color, prepared != nullptr, in_use.offsets));
+void print_directly(SDL_Surface* surface, Uint32 color, const mxfont::TextLayout& layout, Walk&& walk) {
+    switch (layout.plan().writer) {
+    case Writer::offset_runs: {
+        const mxfont::OffsetsInUse in_use = mxfont::pixel_offsets(*layout.prepared(), surface->pitch, Bpp);
+        if (in_use.offsets == nullptr)
+            return walk(DirectWriter<Bpp, Writer::visible_pixels>(surface, color, nullptr));
+        return walk(DirectWriter<Bpp, Writer::offset_runs>(surface, color, in_use.offsets));
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    case Writer::row_vectors: return walk(DirectWriter<Bpp, Writer::row_vectors>(surface, color, nullptr));
+#endif
+    case Writer::column_bits: return walk(DirectWriter<Bpp, Writer::column_bits>(surface, color, nullptr));
+    case Writer::rect_fills: return walk(DirectWriter<Bpp, Writer::rect_fills>(surface, color, nullptr));
+    default: return walk(DirectWriter<Bpp, Writer::visible_pixels>(surface, color, nullptr));
+    }
 }
 
 template <bool Utf8>
 void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color, const char* text) {
     const bool direct = mxfont::writable_directly(surface);
-    const int bpp = surface->format->BytesPerPixel;
     mxfont::TextLayout layout(font, w, h, direct);
     if (direct) {
         auto walk = [&](const auto& writer) { layout.walk<Utf8>(text, x, y, writer); };
-        switch (bpp) {
-        case 1: return print_directly<1>(surface, color, layout.prepared_rows(), walk);
-        case 2: return print_directly<2>(surface, color, layout.prepared_rows(), walk);
-        case 3: return print_directly<3>(surface, color, layout.prepared_rows(), walk);
-        case 4: return print_directly<4>(surface, color, layout.prepared_rows(), walk);
+        switch (surface->format->BytesPerPixel) {
+        case 1: return print_directly<1>(surface, color, layout, walk);
+        case 2: return print_directly<2>(surface, color, layout, walk);
+        case 3: return print_directly<3>(surface, color, layout, walk);
+        case 4: return print_directly<4>(surface, color, layout, walk);
         default: break;
         }
     }
@@ -311,14 +314,13 @@ void paint(mxfont::MetricLayout& layout, const char* text, int x, int y, const W
 void mxfont::print_laid_out(SDL_Surface* surface, MetricLayout& layout, int x, int y, Uint32 color,
                             Uint32 background, const char* text) {
     const bool direct = mxfont::writable_directly(surface);
-    const SDL_PreparedFont* rows = layout.glyphs().prepared_rows();
     if (direct) {
         auto walk = [&](const auto& writer) { paint(layout, text, x, y, writer, background); };
         switch (surface->format->BytesPerPixel) {
-        case 1: return print_directly<1>(surface, color, rows, walk);
-        case 2: return print_directly<2>(surface, color, rows, walk);
-        case 3: return print_directly<3>(surface, color, rows, walk);
-        case 4: return print_directly<4>(surface, color, rows, walk);
+        case 1: return print_directly<1>(surface, color, layout.glyphs(), walk);
+        case 2: return print_directly<2>(surface, color, layout.glyphs(), walk);
+        case 3: return print_directly<3>(surface, color, layout.glyphs(), walk);
+        case 4: return print_directly<4>(surface, color, layout.glyphs(), walk);
         default: break;
         }
     }

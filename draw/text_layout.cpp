@@ -5,7 +5,6 @@
 
 #include "draw/cell_runs.h"
 #include "draw/column_masks.h"
-#include "draw/simd_level.h"
 
 namespace mxfont {
 
@@ -29,23 +28,20 @@ const SDL_PreparedFont* prepared_as_is(const SDL_Font* font) {
     return p != nullptr && p->width == font->width && p->height == font->height ? p : nullptr;
 }
 
-InkForm form_for(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows, const DrawingForms& forms) {
-    if (glyph_w != font->width || glyph_h != font->height || font->height > 64) return InkForm::rects;
-    if (const SDL_PreparedFont* p = prepared_as_is(font)) return p->form;
-    const bool vector_rows = want_rows && forms.row_masks_for != nullptr;
-    return vector_rows && font->width <= kRowMaskColumns ? InkForm::rows : InkForm::columns;
+PrintCase case_of(const SDL_Font* font, int glyph_w, int glyph_h, bool direct) {
+    return PrintCase{prepared_as_is(font) != nullptr, glyph_size_of(font->width, font->height),
+                     glyph_w != font->width || glyph_h != font->height, direct};
 }
 
 }  // namespace
 
-TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows)
-    : TextLayout(font, glyph_w, glyph_h, want_rows, drawing_forms()) {}
-
-TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows, const DrawingForms& forms)
+TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool direct)
     : font_(font),
       prepared_(prepared_as_is(font)),
+      plan_(&plan_for(case_of(font, glyph_w, glyph_h, direct))),
       drawable_(font->width > 0 && font->height > 0 && glyph_w > 0 && glyph_h > 0),
-      form_(form_for(font, glyph_w, glyph_h, want_rows, forms)) {
+      form_(plan_->reader->form) {
+    drawn_with.reader = plan_->reader;
     const SDL_FontChars* chars = font->chars;
     if (chars != nullptr && chars->width == font->width && chars->height == font->height && chars->count > 0)
         chars_ = chars;
@@ -58,12 +54,12 @@ TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want
     }
     }
     if (!drawable_) return;
-    // Glyphs beyond 127 are read as column masks in every form but rects.
-    column_masks_fn_ = forms.column_masks;
+    const Reader& reader = *plan_->reader;
+    column_masks_fn_ = reader.column_masks;
     // A prepared font's glyphs at its own size need no table of glyphs built.
-    if (prepared_ == nullptr || form_ == InkForm::rects) std::memset(built_, 0, sizeof built_);
+    if (!reader.prepared || form_ == InkForm::rects) std::memset(built_, 0, sizeof built_);
     if (form_ == InkForm::rows) {
-        if (prepared_ == nullptr) row_masks_fn_ = forms.row_masks_for(font->height);
+        if (!reader.prepared) row_masks_fn_ = reader.row_masks_for(font->height);
         return;
     }
     if (form_ == InkForm::columns) return;

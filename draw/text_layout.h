@@ -1,20 +1,13 @@
 // Internal: the layout walk that printing and measuring share.
 //
-// Each glyph that a call uses is read once per call into a compact form of
-// its drawn pixels (or, for a prepared font, taken from the forms read once
-// by SDL_prepare_font):
-// - at the font's own size, with glyphs of at most 64 rows, one bit mask of
-//   drawn rows per column, or, when the caller prints straight onto a
-//   surface at the AVX-512 level and glyphs have at most 32 columns, one
-//   bit mask of drawn columns per row; a prepared font's glyphs of at most
-//   32 x 64 cells are its row masks at every level;
-// - otherwise (scaled, or taller glyphs), rectangles of glyph-local pixels:
-//   each vertical run of drawn cells in a font column becomes the block of
-//   drawn columns and rows that show it. Drawn column j shows font column
-//   floor(j * width / w), so every font column shows in a contiguous range
-//   of drawn columns, and likewise for rows: scaling costs no division per
-//   pixel.
-// The same walk gives the advance and the line step.
+// Each glyph that a call uses is read once per call into the form of the
+// drawing plan's reader (drawing_plan.h), or taken from the forms read once
+// by SDL_prepare_font. Scaled glyphs are rectangles of glyph-local pixels:
+// each vertical run of drawn cells in a font column becomes the block of
+// drawn columns and rows that show it. Drawn column j shows font column
+// floor(j * width / w), so every font column shows in a contiguous range of
+// drawn columns, and likewise for rows: scaling costs no division per
+// pixel. The same walk gives the advance and the line step.
 #ifndef MXFONT_DRAW_TEXT_LAYOUT_H
 #define MXFONT_DRAW_TEXT_LAYOUT_H
 
@@ -26,6 +19,7 @@
 #include <vector>
 
 #include "draw/column_masks.h"
+#include "draw/drawing_plan.h"
 #include "draw/prepared_font.h"
 #include "draw/row_masks.h"
 #include "draw/utf8.h"
@@ -33,8 +27,6 @@
 #include "font/font_chars.h"
 
 namespace mxfont {
-
-struct DrawingForms;
 
 // Drawn pixels [x0, x1) x [y0, y1) relative to the glyph's top-left corner.
 struct InkRect {
@@ -123,10 +115,9 @@ void for_each_visible_pixel(const PlacedGlyph& g, const ClipBox& box, At&& at);
 class TextLayout {
 public:
     // Glyphs drawn glyph_w x glyph_h pixels; pass the font's own size for
-    // unscaled text. With want_rows (printing straight onto a surface),
-    // glyphs that can be are kept as row masks where the drawing forms in
-    // use print from them.
-    TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows = false);
+    // unscaled text. `direct`: printed straight into a surface's memory,
+    // which some plans' writers need (measuring and SDL_SetPixel do not).
+    TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool direct = false);
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;
 
@@ -156,8 +147,8 @@ public:
     // ink). The box: its cell column 0 at the pen, advancing by the width.
     SDL_GlyphMetrics char_metrics(uint32_t key);
 
-    // The prepared font whose row masks the walk hands on, if it does.
-    const SDL_PreparedFont* prepared_rows() const { return form_ == InkForm::rows ? prepared_ : nullptr; }
+    // The drawing plan's row for this layout.
+    const DrawingPlan& plan() const { return *plan_; }
 
     // The glyph for `code` (0 to 127) with its top-left corner at (x, y):
     // every glyph the walks hand on is made here. Its right is -1 when it
@@ -175,8 +166,6 @@ public:
     const SDL_PreparedFont* prepared() const { return prepared_; }
 
 private:
-    TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want_rows, const DrawingForms& forms);
-
     // GlyphInk::first indexes columns_, rows_ or rects_, or the prepared
     // font's columns or rows.
     const GlyphInk& ink(unsigned code);
@@ -210,6 +199,7 @@ private:
     std::vector<uint64_t> char_columns_;
     std::vector<unsigned char> box_bits_;
     const SDL_PreparedFont* prepared_ = nullptr;  // when the font is prepared at its present size
+    const DrawingPlan* plan_;
     bool drawable_;
     InkForm form_;
     // Scaled: font column X shows in drawn columns [col_start_[X],

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "draw/draw.h"
-#include "draw/simd_level.h"
+#include "draw/drawing_plan.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every level's forms, up to the level this run may use (MXFONT_SIMD
     // caps it, so that a corpus can be replayed under each level).
     const int top = static_cast<int>(mxfont::default_simd_level());
-    mxfont::use_simd_level(static_cast<mxfont::SimdLevel>(in.ConsumeIntegralInRange<int>(0, 3) % (top + 1)));
+    mxfont::use_simd_level(static_cast<mxfont::SimdLevel>(in.ConsumeIntegralInRange<int>(0, mxfont::kSimdLevels - 1) % (top + 1)));
     SDL_Font font;
     SDL_zero(&font);
     // Up to 40 columns, past the 32 that row masks take, and 80 rows, past

@@ -7,14 +7,27 @@
 #include "tests/drawing_forms.h"
 #include "tests/random_glyph.h"
 
-class ColumnMasks : public EachSimdLevel {};
+// Each level's kernel once: a level that reads with the kernel of the level
+// below it is tested there.
+class ColumnMasks : public EachSimdLevel {
+protected:
+    void SetUp() override {
+        EachSimdLevel::SetUp();
+        if (IsSkipped() || GetParam() == mxfont::SimdLevel::none) return;
+        const auto below = static_cast<mxfont::SimdLevel>(static_cast<int>(GetParam()) - 1);
+        const mxfont::PrintCase unscaled{false, mxfont::GlyphSize::masks, false, false};
+        if (mxfont::plan_for(unscaled, below).reader->column_masks == mxfont::level_column_masks())
+            GTEST_SKIP() << "level " << mxfont::simd_level_name(GetParam()) << " reads with the kernel of level "
+                         << mxfont::simd_level_name(below);
+    }
+};
 MXFONT_EACH_SIMD_LEVEL(ColumnMasks);
 
 // Each level's form of the column masks and their extent against the plain
 // loop, on random columns of every height up to 64.
 TEST_P(ColumnMasks, GiveThePlainMasks) {
     const std::vector<std::pair<const char*, mxfont::ColumnMasksFn>> forms = {
-        {mxfont::simd_level_name(GetParam()), mxfont::drawing_forms().column_masks}};
+        {mxfont::simd_level_name(GetParam()), mxfont::level_column_masks()}};
     std::mt19937 rng(11);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 2000; ++round) {
@@ -46,7 +59,7 @@ TEST_P(ColumnMasks, GiveThePlainMasks) {
 // 8-cell block among them), a column with every cell drawn and one with
 // every cell but the last; the blank takes each sign.
 TEST_P(ColumnMasks, EachSingleCellAndFullColumnAtEveryHeight) {
-    const mxfont::ColumnMasksFn form = mxfont::drawing_forms().column_masks;
+    const mxfont::ColumnMasksFn form = mxfont::level_column_masks();
     for (int32_t blank : {0, -1, 7})
         for (int height = 1; height <= 64; ++height) {
             SCOPED_TRACE(::testing::Message() << "height " << height << ", blank " << blank);

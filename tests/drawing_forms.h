@@ -1,5 +1,5 @@
-// Drawing comes in one set of forms per instruction-set level. Tests that
-// check pixels run under each level: those the processor runs are used in
+// Drawing takes its readers and writers by instruction-set level, from the
+// drawing plan. Tests that check pixels run under each level: those the processor runs are used in
 // turn, and each one it lacks is reported as skipped, with the reason.
 #ifndef MXFONT_TESTS_DRAWING_FORMS_H
 #define MXFONT_TESTS_DRAWING_FORMS_H
@@ -9,16 +9,21 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
-#include "draw/simd_level.h"
+#include "draw/drawing_plan.h"
 
 namespace mxfont {
 // Levels by name in test names and messages.
 inline void PrintTo(SimdLevel level, std::ostream* os) { *os << simd_level_name(level); }
 }  // namespace mxfont
 
-inline const mxfont::SimdLevel kAllSimdLevels[] = {mxfont::SimdLevel::none, mxfont::SimdLevel::sse2,
-                                                   mxfont::SimdLevel::avx2, mxfont::SimdLevel::avx512};
+// Every level of the drawing plan.
+inline std::vector<mxfont::SimdLevel> AllSimdLevels() {
+    std::vector<mxfont::SimdLevel> levels;
+    for (int i = 0; i < mxfont::kSimdLevels; ++i) levels.push_back(static_cast<mxfont::SimdLevel>(i));
+    return levels;
+}
 
 // Uses one level while in scope, then the default again.
 class ScopedSimdLevel {
@@ -29,20 +34,6 @@ public:
     ScopedSimdLevel& operator=(const ScopedSimdLevel&) = delete;
 };
 
-// The column-mask form each level must draw with, written out here rather
-// than taken from the dispatch table, so that a table that hands a level
-// another level's form fails every per-level test.
-inline mxfont::ColumnMasksFn ExpectedColumnMasks(mxfont::SimdLevel level) {
-    switch (level) {
-#if defined(__x86_64__) || defined(__i386__)
-    case mxfont::SimdLevel::sse2: return mxfont::column_masks_sse2;
-    case mxfont::SimdLevel::avx2: return mxfont::column_masks_avx2;
-    case mxfont::SimdLevel::avx512: return mxfont::column_masks_avx2;
-#endif
-    default: return mxfont::column_masks_plain;
-    }
-}
-
 // A test run once per level: GetParam() is the level, in use during the
 // test body; levels the processor lacks are skipped with the reason.
 class EachSimdLevel : public ::testing::TestWithParam<mxfont::SimdLevel> {
@@ -52,9 +43,7 @@ protected:
         if (!mxfont::processor_runs(GetParam(), &why))
             GTEST_SKIP() << "level " << mxfont::simd_level_name(GetParam()) << " not run: this processor has " << why;
         level_.reset(new ScopedSimdLevel(GetParam()));
-        ASSERT_EQ(mxfont::drawing_forms().level, GetParam());
-        ASSERT_EQ(mxfont::drawing_forms().column_masks, ExpectedColumnMasks(GetParam()))
-            << "level " << mxfont::simd_level_name(GetParam()) << " draws with another level's form";
+        ASSERT_EQ(mxfont::simd_level(), GetParam());
     }
     void TearDown() override { level_.reset(); }
 
@@ -67,6 +56,6 @@ inline std::string SimdLevelName(const ::testing::TestParamInfo<mxfont::SimdLeve
 }
 
 #define MXFONT_EACH_SIMD_LEVEL(fixture) \
-    INSTANTIATE_TEST_SUITE_P(Simd, fixture, ::testing::ValuesIn(kAllSimdLevels), SimdLevelName)
+    INSTANTIATE_TEST_SUITE_P(Simd, fixture, ::testing::ValuesIn(AllSimdLevels()), SimdLevelName)
 
 #endif

@@ -5,7 +5,7 @@
 
 #include "draw/column_masks.h"
 #include "draw/row_masks.h"
-#include "draw/simd_level.h"
+#include "draw/drawing_plan.h"
 #include "tests/random_glyph.h"
 
 namespace {

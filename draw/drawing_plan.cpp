@@ -1,0 +1,252 @@
+#include "draw/drawing_plan.h"
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+namespace mxfont {
+
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+#define MXFONT_X86(kernel) kernel
+#else
+#define MXFONT_X86(kernel) nullptr
+#endif
+
+constexpr const char* kSimdLevelNames[kSimdLevels] = {"none", "sse2", "avx2", "avx512"};
+constexpr uint32_t kAvx512 = kAvx512F | kAvx512Bw | kAvx512Vl;
+constexpr uint32_t kLevelFeatures[kSimdLevels] = {0, kSse2, kSse2 | kAvx2, kSse2 | kAvx2 | kAvx512 | kBmi2};
+
+constexpr const char* kWriterNames[kWriters] = {"offset runs", "row vectors", "column bits",
+                                                "rect fills", "visible pixels", "SDL_SetPixel"};
+constexpr uint32_t kWriterNeeds[kWriters] = {0, kAvx512 | kBmi2, 0, 0, 0, 0};
+
+// The readers.
+constexpr Reader kPreparedRows{"prepared rows", InkForm::rows, true, 0, nullptr, nullptr};
+constexpr Reader kPreparedColumns{"prepared columns", InkForm::columns, true, 0, nullptr, nullptr};
+constexpr Reader kPreparedRuns{"prepared runs", InkForm::rects, true, 0, nullptr, nullptr};
+constexpr Reader kRowMasksAvx512{"AVX-512 row masks", InkForm::rows, false, kAvx512, nullptr,
+                                 MXFONT_X86(row_masks_avx512_for)};
+constexpr Reader kColumnMasksAvx2{"AVX2 column masks", InkForm::columns, false, kAvx2,
+                                  MXFONT_X86(column_masks_avx2), nullptr};
+constexpr Reader kColumnMasksSse2{"SSE2 column masks", InkForm::columns, false, kSse2,
+                                  MXFONT_X86(column_masks_sse2), nullptr};
+constexpr Reader kColumnMasksPlain{"column masks", InkForm::columns, false, 0, column_masks_plain, nullptr};
+constexpr Reader kRunsAvx2{"runs of AVX2 column masks", InkForm::rects, false, kAvx2, MXFONT_X86(column_masks_avx2),
+                           nullptr};
+constexpr Reader kRunsSse2{"runs of SSE2 column masks", InkForm::rects, false, kSse2, MXFONT_X86(column_masks_sse2),
+                           nullptr};
+constexpr Reader kRunsPlain{"runs of column masks", InkForm::rects, false, 0, column_masks_plain, nullptr};
+
+// What a row takes: the source of the glyphs, the largest glyph size, the
+// scale and how the surface is written.
+enum class Source : uint8_t { unprepared, prepared };
+enum class Fits : uint8_t { small, masks, any };
+enum class Scale : uint8_t { own, any };
+enum class Access : uint8_t { direct, other };  // other: through SDL_SetPixel, or measured
+
+struct Row {
+    Source source;
+    Fits fits;
+    Scale scale;
+    Access access;
+    DrawingPlan plan;
+};
+
+constexpr Writer kOffsets = Writer::offset_runs, kVectors = Writer::row_vectors, kBits = Writer::column_bits,
+                 kFills = Writer::rect_fills, kVisible = Writer::visible_pixels, kSetPixel = Writer::set_pixel;
+constexpr Source kPrepared = Source::prepared, kUnprepared = Source::unprepared;
+constexpr Access kDirect = Access::direct, kOther = Access::other;
+
+// Best first; the last rows of each source take every case, at every level.
+// The header shows the numbers behind each row.
+constexpr Row kRows[] = {
+    {kPrepared, Fits::small, Scale::own, kDirect, {&kPreparedRows, kOffsets, kVisible, "print_prepared"}},
+    {kPrepared, Fits::small, Scale::own, kOther, {&kPreparedRows, kSetPixel, kSetPixel, "rle_each_pixel_locked"}},
+    {kPrepared, Fits::masks, Scale::own, kDirect, {&kPreparedColumns, kBits, kVisible, "print_prepared_wide"}},
+    {kPrepared, Fits::masks, Scale::own, kOther, {&kPreparedColumns, kSetPixel, kSetPixel, "print_prepared_wide"}},
+    {kPrepared, Fits::any, Scale::any, kDirect, {&kPreparedRuns, kFills, kVisible, "sized_2x_prepared"}},
+    {kPrepared, Fits::any, Scale::any, kOther, {&kPreparedRuns, kSetPixel, kSetPixel, "sized_2x_prepared"}},
+    {kUnprepared, Fits::small, Scale::own, kDirect, {&kRowMasksAvx512, kVectors, kVisible, "print_avx512"}},
+    {kUnprepared, Fits::masks, Scale::own, kDirect, {&kColumnMasksAvx2, kBits, kVisible, "print_avx2"}},
+    {kUnprepared, Fits::masks, Scale::own, kOther, {&kColumnMasksAvx2, kSetPixel, kSetPixel, "print_avx2"}},
+    {kUnprepared, Fits::masks, Scale::own, kDirect, {&kColumnMasksSse2, kBits, kVisible, "print_sse2"}},
+    {kUnprepared, Fits::masks, Scale::own, kOther, {&kColumnMasksSse2, kSetPixel, kSetPixel, "print_sse2"}},
+    {kUnprepared, Fits::masks, Scale::own, kDirect, {&kColumnMasksPlain, kBits, kVisible, "print_none"}},
+    {kUnprepared, Fits::masks, Scale::own, kOther, {&kColumnMasksPlain, kSetPixel, kSetPixel, "print_none"}},
+    {kUnprepared, Fits::any, Scale::any, kDirect, {&kRunsAvx2, kFills, kVisible, "sized_2x_avx2"}},
+    {kUnprepared, Fits::any, Scale::any, kOther, {&kRunsAvx2, kSetPixel, kSetPixel, "sized_2x_avx2"}},
+    {kUnprepared, Fits::any, Scale::any, kDirect, {&kRunsSse2, kFills, kVisible, "sized_2x_sse2"}},
+    {kUnprepared, Fits::any, Scale::any, kOther, {&kRunsSse2, kSetPixel, kSetPixel, "sized_2x_sse2"}},
+    {kUnprepared, Fits::any, Scale::any, kDirect, {&kRunsPlain, kFills, kVisible, "sized_2x_none"}},
+    {kUnprepared, Fits::any, Scale::any, kOther, {&kRunsPlain, kSetPixel, kSetPixel, "sized_2x_none"}},
+};
+constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
+
+constexpr uint32_t needs(const DrawingPlan& p) {
+    return p.reader->needs | kWriterNeeds[static_cast<int>(p.writer)] | kWriterNeeds[static_cast<int>(p.clipped)];
+}
+
+constexpr bool takes(const Row& row, const PrintCase& c, uint32_t features) {
+    const bool fits = row.fits == Fits::any || (row.fits == Fits::masks && c.size != GlyphSize::tall) ||
+                      c.size == GlyphSize::small;
+    return (row.source == Source::prepared) == c.prepared && fits && (row.scale == Scale::any || !c.scaled) &&
+           (row.access == Access::direct) == c.direct && (needs(row.plan) & ~features) == 0;
+}
+
+// Every case's row at every level, worked out once, at compile time.
+constexpr int kSizes = 3;
+constexpr int case_index(const PrintCase& c) {
+    return ((c.prepared * kSizes + static_cast<int>(c.size)) * 2 + c.scaled) * 2 + c.direct;
+}
+constexpr int kCases = 2 * kSizes * 2 * 2;
+
+constexpr std::array<std::array<uint8_t, kCases>, kSimdLevels> choose_rows() {
+    std::array<std::array<uint8_t, kCases>, kSimdLevels> chosen{};
+    for (int level = 0; level < kSimdLevels; ++level)
+        for (int prepared = 0; prepared < 2; ++prepared)
+            for (int size = 0; size < kSizes; ++size)
+                for (int scaled = 0; scaled < 2; ++scaled)
+                    for (int direct = 0; direct < 2; ++direct) {
+                        const PrintCase c{prepared != 0, static_cast<GlyphSize>(size), scaled != 0, direct != 0};
+                        int row = 0;
+                        while (row < kRowCount && !takes(kRows[row], c, kLevelFeatures[level])) ++row;
+                        chosen[level][case_index(c)] = static_cast<uint8_t>(row);  // kRowCount: none takes it
+                    }
+    return chosen;
+}
+constexpr auto kChosen = choose_rows();
+
+constexpr bool every_case_has_a_row() {
+    for (const auto& level : kChosen)
+        for (uint8_t row : level)
+            if (row >= kRowCount) return false;
+    return true;
+}
+static_assert(every_case_has_a_row(), "every print has a row at every level");
+
+// The highest level this processor runs, and for each level above it the
+// first thing it lacks.
+struct Processor {
+    SimdLevel top = SimdLevel::none;
+    const char* lacks[kSimdLevels] = {};
+};
+
+Processor ask_processor() {
+    Processor p;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();
+    const char* missing = nullptr;
+    auto has = [&](bool present, const char* name) {
+        if (!present && missing == nullptr) missing = name;
+    };
+    has(__builtin_cpu_supports("sse2"), "no SSE2");
+    p.lacks[1] = missing;
+    has(__builtin_cpu_supports("avx2"), "no AVX2");
+    p.lacks[2] = missing;
+    has(__builtin_cpu_supports("avx512f"), "no AVX-512 F");
+    has(__builtin_cpu_supports("avx512bw"), "no AVX-512 BW");
+    has(__builtin_cpu_supports("avx512vl"), "no AVX-512 VL");
+    // Every processor with AVX-512 has BMI2, but a virtual machine may hide it.
+    has(__builtin_cpu_supports("bmi2"), "no BMI2");
+    p.lacks[3] = missing;
+    for (int level = 1; level < kSimdLevels && p.lacks[level] == nullptr; ++level)
+        p.top = static_cast<SimdLevel>(level);
+#else
+    for (int level = 1; level < kSimdLevels; ++level) p.lacks[level] = "no x86 instruction sets";
+#endif
+    return p;
+}
+
+const Processor& processor() {
+    static const Processor p = ask_processor();
+    return p;
+}
+
+SimdLevel capped(SimdLevel level) { return level < processor().top ? level : processor().top; }
+
+SimdLevel from_environment() {
+    SimdLevel level = processor().top;
+    if (const char* cap = std::getenv("MXFONT_SIMD"))
+        for (int i = 0; i < kSimdLevels; ++i)
+            if (std::strcmp(cap, kSimdLevelNames[i]) == 0) level = capped(static_cast<SimdLevel>(i));
+    return level;
+}
+
+std::atomic<SimdLevel>& current() {
+    static std::atomic<SimdLevel> level{default_simd_level()};
+    return level;
+}
+
+}  // namespace
+
+const char* simd_level_name(SimdLevel level) { return kSimdLevelNames[static_cast<int>(level)]; }
+uint32_t level_features(SimdLevel level) { return kLevelFeatures[static_cast<int>(level)]; }
+const char* writer_name(Writer writer) { return kWriterNames[static_cast<int>(writer)]; }
+uint32_t writer_needs(Writer writer) { return kWriterNeeds[static_cast<int>(writer)]; }
+
+bool processor_runs(SimdLevel level, const char** why) {
+    if (level <= processor().top) return true;
+    if (why != nullptr) *why = processor().lacks[static_cast<int>(level)];
+    return false;
+}
+
+SimdLevel default_simd_level() {
+    static const SimdLevel level = from_environment();
+    return level;
+}
+
+SimdLevel simd_level() { return current().load(std::memory_order_relaxed); }
+
+SimdLevel use_simd_level(SimdLevel level) {
+    const SimdLevel used = capped(level);
+    current().store(used, std::memory_order_relaxed);
+    return used;
+}
+
+GlyphSize glyph_size_of(int32_t width, int32_t height) {
+    if (height > 64) return GlyphSize::tall;
+    return width <= kRowMaskColumns ? GlyphSize::small : GlyphSize::masks;
+}
+
+const DrawingPlan& plan_for(const PrintCase& c, SimdLevel level) {
+    return kRows[kChosen[static_cast<int>(level)][case_index(c)]].plan;
+}
+
+const DrawingPlan& plan_for(const PrintCase& c) { return plan_for(c, simd_level()); }
+
+ColumnMasksFn level_column_masks() {
+    return plan_for(PrintCase{false, GlyphSize::masks, false, false}).reader->column_masks;
+}
+
+RowMasksFn level_row_masks(int32_t height) {
+    const Reader* rows = plan_for(PrintCase{false, GlyphSize::small, false, true}).reader;
+    return rows->row_masks_for != nullptr ? rows->row_masks_for(height) : row_masks_plain;
+}
+
+#ifdef __EMSCRIPTEN__
+
+// Emscripten keeps a surface's lock count in JavaScript, not in the C
+// record: SDL.surfaces maps the record's address to the canvas and count.
+bool writable_directly(SDL_Surface* surface) {
+    return EM_ASM_INT(
+               {
+                   var s = SDL.surfaces[$0];
+                   return s === undefined || s.locked > 0 ? 1 : 0;
+               },
+               surface) != 0;
+}
+
+#else
+
+bool writable_directly(SDL_Surface* surface) { return !SDL_MUSTLOCK(surface); }
+
+#endif
+
+}  // namespace mxfont

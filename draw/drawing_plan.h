@@ -1,0 +1,181 @@
+// Internal: how drawing works. One table chooses, for each kind of print,
+// what reads a glyph (its reader) and what stores its pixels (its writer),
+// in the manner of SDL's blitter tables: the first row that fits the print
+// and whose instructions the processor level has is the plan.
+//
+// The levels rise from the portable C++ forms (none) through SSE2, AVX2 and
+// AVX-512 (F, BW and VL, with BMI2). Drawing uses the highest level the
+// processor has, capped by the MXFONT_SIMD environment variable (none,
+// sse2, avx2 or avx512), which is read once. A row runs at a level only
+// when the level has every feature its reader and writer need, so no form
+// runs where its instructions are missing.
+//
+// The rows, best first, with the benchmark rows that keep each form (ns per
+// call for the demo's message on an AMD EPYC with AVX-512, MXFONT_SIMD
+// forced, fastest of 5 interleaved repetitions; each form is kept only
+// where it is at least 10% faster than the row it would fall back to):
+//
+//   print       glyphs       surface  reader            writer        needs
+//   prepared    own size,    direct   prepared rows     offset runs   -
+//               <= 32 x 64
+//     print_prepared/32 530 ns: 0.31 x print_avx512/32 (1280), at every
+//     level (the prepared form is the same at each).
+//   prepared    own size,    direct   prepared columns  column bits   -
+//               <= 64 rows
+//     print_prepared_wide/32: the cells are not read per call.
+//   prepared    scaled/tall  direct   prepared runs     rect fills    -
+//     sized_2x_prepared/32 2456 ns: 0.77 x sized_2x_avx2/32 (3186).
+//   unprepared  own size,    direct   AVX-512 row masks row vectors   AVX-512
+//               <= 32 x 64                                            BW VL BMI2
+//     print_avx512/N: 0.63 to 0.74 x print_avx2/N at 8, 16, 24, 32 bits.
+//   unprepared  own size,    any      AVX2 column masks column bits   AVX2
+//               <= 64 rows
+//     print_avx2/N: 0.62 to 0.73 x print_sse2/N.
+//   unprepared  own size,    any      SSE2 column masks column bits   SSE2
+//               <= 64 rows
+//     print_sse2/N: 0.46 to 0.51 x print_none/N.
+//   unprepared  own size,    any      column masks      column bits   -
+//               <= 64 rows
+//   unprepared  scaled/tall  any      runs of AVX2,     rect fills    AVX2,
+//                                     SSE2 or plain                   SSE2, -
+//                                     column masks
+//     sized_2x_avx2/32 0.78 x sized_2x_sse2/32, which is 0.60 x
+//     sized_2x_none/32. AVX-512 has no scaled form of its own: the AVX2
+//     row at that level measured 0.96 x (noise).
+//
+// A surface that needs its lock takes the same readers (never the row
+// masks, whose writer stores straight into memory) with SDL_SetPixel for
+// each pixel. Glyphs the clip rectangle cuts are stored pixel by pixel with
+// bounds tests, whatever the row; so are a prepared font's rows when there
+// was no memory for the offsets of a new surface layout. Glyphs beyond
+// code 127 are read from their bits into column masks (rectangles when
+// scaled) under every row.
+#ifndef MXFONT_DRAW_DRAWING_PLAN_H
+#define MXFONT_DRAW_DRAWING_PLAN_H
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "draw/column_masks.h"
+#include "draw/row_masks.h"
+
+namespace mxfont {
+
+enum class SimdLevel : uint8_t { none, sse2, avx2, avx512 };
+constexpr int kSimdLevels = 4;
+
+// Processor features a reader or writer needs.
+enum Feature : uint32_t {
+    kSse2 = 1,
+    kAvx2 = 2,
+    kAvx512F = 4,
+    kAvx512Bw = 8,
+    kAvx512Vl = 16,
+    kBmi2 = 32,
+};
+
+// "none", "sse2", "avx2" or "avx512".
+const char* simd_level_name(SimdLevel level);
+// The features a level has.
+uint32_t level_features(SimdLevel level);
+// Whether the processor runs `level`; when it does not, *why says what it lacks.
+bool processor_runs(SimdLevel level, const char** why);
+// The level drawing starts with: the processor's, capped by MXFONT_SIMD.
+SimdLevel default_simd_level();
+// Makes drawing use `level`, capped to what the processor runs; returns the
+// level now in use. For tests and benchmarks that compare levels.
+SimdLevel use_simd_level(SimdLevel level);
+// The level drawing uses now.
+SimdLevel simd_level();
+
+// The forms a glyph's drawn pixels take (see PlacedGlyph).
+enum class InkForm : uint8_t { columns, rows, rects };
+
+// What turns a glyph into the form its writer stores: a prepared font's
+// forms (no cell is read), or cells read on every call with a kernel.
+struct Reader {
+    const char* name;
+    InkForm form;
+    bool prepared;
+    uint32_t needs;
+    // The cell kernels: column masks (which also give the runs of scaled
+    // and tall glyphs), and for per-call row masks their form by height.
+    ColumnMasksFn column_masks;
+    RowMasksFn (*row_masks_for)(int32_t height);
+};
+
+// What stores a glyph's pixels.
+enum class Writer : uint8_t {
+    offset_runs,     // a prepared font's pixel offsets, a run of 1 to 8 pixels per store
+    row_vectors,     // row masks with masked vector stores
+    column_bits,     // column masks, a store per drawn pixel
+    rect_fills,      // rectangles filled row by row with copies of the pixel
+    visible_pixels,  // any form, a bounds-tested store per pixel
+    set_pixel,       // any form, SDL_SetPixel per pixel (the surface needs its lock)
+};
+constexpr int kWriters = 6;
+// Its name, and the features it needs.
+const char* writer_name(Writer writer);
+uint32_t writer_needs(Writer writer);
+
+// Glyph sizes, from the narrowest class that holds the font's cells.
+enum class GlyphSize : uint8_t {
+    small,  // at most 32 columns and 64 rows: a row mask per row
+    masks,  // at most 64 rows: a column mask per column
+    tall,   // more rows
+};
+GlyphSize glyph_size_of(int32_t width, int32_t height);
+
+// One print's case.
+struct PrintCase {
+    bool prepared;  // the font is prepared at its present size
+    GlyphSize size;
+    bool scaled;    // glyphs drawn at another size than the font's
+    bool direct;    // stored straight into the surface's memory (else
+                    // through SDL_SetPixel, or only measured)
+};
+
+// A row of the table: the reader and writer for the print, and for glyphs
+// that the clip rectangle cuts.
+struct DrawingPlan {
+    const Reader* reader;
+    Writer writer;
+    Writer clipped;
+    const char* justified_by;  // the benchmark row that keeps the form
+};
+
+// The plan for a case at the level in use, or at `level`.
+const DrawingPlan& plan_for(const PrintCase& c);
+const DrawingPlan& plan_for(const PrintCase& c, SimdLevel level);
+
+// The kernels that read cells at the level in use, for what is not printed
+// by the table's rows: preparing a font and measuring by metrics.
+ColumnMasksFn level_column_masks();
+RowMasksFn level_row_masks(int32_t height);
+
+// What ran last on this thread: the reader the last layout took and the
+// writer that stored the last print's pixels. For tests that check that a
+// forced level runs the row the table names. (Two stores a call.)
+struct DrawnWith {
+    const Reader* reader;
+    Writer writer;
+};
+#if defined(__ELF__)
+inline thread_local DrawnWith drawn_with __attribute__((tls_model("initial-exec"))) = {nullptr, Writer::set_pixel};
+#else
+inline thread_local DrawnWith drawn_with = {nullptr, Writer::set_pixel};
+#endif
+
+// Whether printing may store straight into a surface's pixels, or must go
+// through SDL_SetPixel, which locks around each pixel. SDL 1.2 and its
+// compatibility layer: when the surface needs no lock. Emscripten's SDL,
+// whose every surface "needs" one: when the caller holds the surface's lock
+// (its pixels are then in memory, and the per-pixel locks would only be
+// nested calls into JavaScript that do nothing), or when its SDL does not
+// know the surface (one made in memory by hand, with no canvas behind it).
+bool writable_directly(SDL_Surface* surface);
+
+}  // namespace mxfont
+
+#endif
