@@ -554,9 +554,12 @@ PrintCase shuffled_case() {
 }
 
 // The message at each instruction-set level the processor runs, at the
-// font's size on every pixel size and scaled twice, each against the level
-// below it: a level's forms earn their place only by a clear margin over
-// the next lower one.
+// font's size on every pixel size and scaled twice, prepared and not: a
+// level gets a row only where the drawing plan gives it another reader or
+// writer than the level below (the rows of the level-free print_prepared,
+// sized_2x_prepared cases stand for every level), each against the nearest
+// level below with a row of its own: a level's forms earn their place only
+// by a clear margin over the form it would fall back to.
 void register_levels() {
     const char* why = nullptr;
     for (int i = 0; i < mxfont::kSimdLevels; ++i)
@@ -573,28 +576,63 @@ void register_levels() {
         for (int bits : {8, 16, 24, 32}) kinds.push_back({prepared ? "print_prepared" : "print", bits, 1, prepared});
         kinds.push_back({prepared ? "sized_2x_prepared" : "sized_2x", 32, 2, prepared});
     }
-    for (const Kind& k : kinds)
+    const mxfont::GlyphSize size = mxfont::glyph_size_of(g_font.width, g_font.height);
+    for (const Kind& k : kinds) {
+        const mxfont::PrintCase plan_case{k.prepared, size, k.scale != 1, true};
+        auto same_row = [&](int a, int b) {
+            const mxfont::DrawingPlan& pa = mxfont::plan_for(plan_case, static_cast<mxfont::SimdLevel>(a));
+            const mxfont::DrawingPlan& pb = mxfont::plan_for(plan_case, static_cast<mxfont::SimdLevel>(b));
+            return pa.reader == pb.reader && pa.writer == pb.writer;
+        };
+        bool level_free = true;
+        for (int i = 1; i < mxfont::kSimdLevels; ++i) level_free &= same_row(0, i);
+        if (level_free) continue;
+        std::string vs;
         for (int i = 0; i < mxfont::kSimdLevels; ++i) {
             const auto level = static_cast<mxfont::SimdLevel>(i);
             if (!mxfont::processor_runs(level, nullptr)) continue;
-            auto name = [&](int at) { return k.name + "_" + mxfont::simd_level_name(static_cast<mxfont::SimdLevel>(at)); };
-            const std::string vs = i == 0 ? "" : with_bits(name(i - 1), k.bits);
+            if (i > 0 && same_row(i - 1, i)) continue;
+            const std::string name = with_bits(k.name + "_" + mxfont::simd_level_name(level), k.bits);
             PrintCase c = message_case(k.scale);
             c.prepared = k.prepared;
-            benchmark::RegisterBenchmark(with_bits(name(i), k.bits).c_str(), [=](benchmark::State& state) {
+            benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
                 mxfont::use_simd_level(level);
-                SDL_prepare_font(&g_prepared);  // in this level's forms
                 SDL_Surface* s = surface_for(c, k.bits);
                 for (auto _ : state) {
                     print(s, c, c.texts[0], 0x123456);
                     benchmark::ClobberMemory();
                 }
                 mxfont::use_simd_level(mxfont::default_simd_level());
-                SDL_prepare_font(&g_prepared);
                 state.counters["pixels"] = static_cast<double>(pixel_offsets(s, c.texts[0], c.glyph_w, c.glyph_h).size());
                 state.SetLabel(vs);
             });
+            vs = name;
         }
+    }
+}
+
+// The message in a font whose glyphs are wider than a row mask holds: the
+// demo's font with every column twice, prepared and not.
+void register_wide() {
+    static SDL_Font wide[2];
+    for (int prepared = 0; prepared < 2; ++prepared) {
+        SDL_Font& f = wide[prepared];
+        SDL_zero(&f);
+        SDL_init_font(&f, 2 * g_font.width, g_font.height, g_font.blank);
+        for (int c = 0; c < 128; ++c)
+            for (int x = 0; x < f.width; ++x)
+                for (int y = 0; y < f.height; ++y) f.glyphs[c][x][y] = g_font.glyphs[c][x / 2][y];
+        if (prepared) SDL_prepare_font(&f);
+        const std::string name = prepared ? "print_wide_prepared/32" : "print_wide/32";
+        benchmark::RegisterBenchmark(name.c_str(), [&f, prepared](benchmark::State& state) {
+            SDL_Surface* s = shared_surface(1920, 1080, 32);
+            for (auto _ : state) {
+                SDL_PrintText(s, &f, 0, 0, 0x123456, "%s", kMessage);
+                benchmark::ClobberMemory();
+            }
+            if (prepared) state.SetLabel("print_wide/32");
+        });
+    }
 }
 
 // The message on a colour-keyed RLE surface, which needs locking: each
@@ -1213,13 +1251,11 @@ void print_setting(const std::string& big_path) {
 // The targets the table is read against: each a case's
 // ratio to a floor or to another case, and cases that must not allocate.
 void add_targets(TableReporter& reporter) {
-    const std::string levels[] = {"none", "sse2", "avx2", "avx512"};
+    // A prepared print takes the same row at every level (the drawing
+    // plan), so one case stands for all of them.
     for (int bits : {8, 16, 24, 32}) {
         const std::string floor = "floor_runs_print/" + std::to_string(bits);
         reporter.add_target({"prepared message: at most 1.5 x the run-copying floor", "print_prepared/" + std::to_string(bits), floor, 1.5});
-        for (const std::string& level : levels)
-            reporter.add_target({"prepared message: at most 1.5 x the run-copying floor",
-                                 "print_prepared_" + level + "/" + std::to_string(bits), floor, 1.5});
     }
     for (const char* name : {"hud", "screen_1_call", "screen_30_calls"})
         reporter.add_target({"HUD and screens: at most 1.8 x the run-copying floor", std::string(name) + "_prepared/32",
@@ -1227,9 +1263,6 @@ void add_targets(TableReporter& reporter) {
     for (const char* name : {"sized_2x", "sized_4x", "sized_64x80"})
         reporter.add_target({"scaled: at most 2 x the run-copying floor for scaled text", std::string(name) + "_prepared/32",
                              std::string("floor_runs_") + name + "/32", 2.0});
-    for (const std::string& level : levels)
-        reporter.add_target({"scaled: at most 2 x the run-copying floor for scaled text", "sized_2x_prepared_" + level + "/32",
-                             "floor_runs_sized_2x/32", 2.0});
     reporter.add_target({"every layout within 1.2 x the first (the same caches taken)", "print_prepared_16_layouts/32",
                          "print_prepared_16_surfaces/32", 1.2});
     for (const char* name : {"print_prepared/8", "print_prepared/16", "print_prepared/24", "print_prepared/32",
@@ -1283,6 +1316,7 @@ int main(int argc, char** argv) {
     register_layouts();
     register_cells_and_floor();
     register_levels();
+    register_wide();
     register_locked();
     register_print("sized_2x", 32, message_case(2));
     register_print("sized_4x", 32, message_case(4));

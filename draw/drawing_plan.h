@@ -57,8 +57,7 @@
 
 #include <cstdint>
 
-#include "draw/column_masks.h"
-#include "draw/row_masks.h"
+#include "draw/glyph_masks.h"
 
 namespace mxfont {
 

@@ -5,10 +5,9 @@
 #include <cstdarg>
 #include <new>
 
-#include "draw/arguments.h"
 #include "draw/draw.h"
-#include "draw/format_text.h"
 #include "draw/metric_layout.h"
+#include "draw/text_call.h"
 #include "font/sdl_error.h"
 
 namespace {

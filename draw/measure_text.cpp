@@ -4,9 +4,8 @@
 #include <cstdarg>
 #include <new>
 
-#include "draw/arguments.h"
 #include "draw/draw.h"
-#include "draw/format_text.h"
+#include "draw/text_call.h"
 #include "draw/text_layout.h"
 #include "font/sdl_error.h"
 

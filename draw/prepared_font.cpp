@@ -7,8 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "draw/cell_runs.h"
-#include "draw/row_masks.h"
+#include "draw/glyph_masks.h"
 #include "font/font_chars.h"
 #include "font/glyph_storage.h"
 #include "font/sdl_error.h"

@@ -10,33 +10,12 @@
 #include <type_traits>
 #include <vector>
 
-#include "draw/column_masks.h"
+#include "draw/glyph_masks.h"
 #include "draw/drawing_plan.h"
 #include "font/font.h"
 #include "font/prepared_form.h"
 
 namespace mxfont {
-
-// What one glyph draws in one form: entries [first, first + count) of that
-// form, and its first and last drawn row and last drawn column (right -1:
-// it draws nothing).
-struct GlyphInk {
-    uint32_t first, count;
-    int32_t top, right, bottom;
-};
-
-// The ink of a glyph whose masks start at `first`, from their extent: as
-// many column masks as reach its last drawn column, or (by_rows) as many
-// row masks as reach its deepest drawn row; masks past those are empty.
-inline GlyphInk ink_of(const GlyphExtent& e, uint32_t first, bool by_rows) {
-    GlyphInk g{first, 0, 0, -1, -1};
-    if (e.rows == 0 || e.right < 0) return g;
-    g.right = e.right;
-    g.top = __builtin_ctzll(e.rows);
-    g.bottom = 63 - __builtin_clzll(e.rows);
-    g.count = static_cast<uint32_t>(by_rows ? g.bottom + 1 : g.right + 1);
-    return g;
-}
 
 // A glyph beyond code 127 read into column masks, once, on the first print
 // that draws it.

@@ -12,13 +12,15 @@
 #include <memory>
 #include <new>
 
-#include "draw/arguments.h"
-#include "draw/cell_runs.h"
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "draw/draw.h"
-#include "draw/format_text.h"
-#include "draw/metric_layout.h"
-#include "draw/row_stores.h"
 #include "draw/drawing_plan.h"
+#include "draw/glyph_masks.h"
+#include "draw/metric_layout.h"
+#include "draw/text_call.h"
 #include "draw/text_layout.h"
 #include "font/sdl_error.h"
 
@@ -91,6 +93,105 @@ inline void fill(Uint8* p, ptrdiff_t pitch, int32_t w, int32_t h, const Uint8* p
     });
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+
+// The row-vectors writer: a glyph's row masks stored with masked vector
+// stores (AVX-512 BW and VL, and BMI2).
+
+// Bits 0, 3, 6, ... 60: where pdep puts 21 pixel bits, one per 3 bytes.
+constexpr uint64_t kEveryThird = 0x1249249249249249;
+
+// 64 bytes of 24-bit pixels from byte 0: the pattern repeats every 3
+// quadwords.
+__attribute__((target("avx512f"))) inline __m512i pixels24(uint32_t pixel) {
+    const uint64_t p = pixel & 0xFFFFFF;
+    const uint64_t q0 = p | p << 24 | p << 48;
+    const uint64_t q1 = p >> 16 | p << 8 | p << 32 | p << 56;
+    const uint64_t q2 = p >> 8 | p << 16 | p << 40;
+    return _mm512_set_epi64(static_cast<long long>(q1), static_cast<long long>(q0), static_cast<long long>(q2),
+                            static_cast<long long>(q1), static_cast<long long>(q0), static_cast<long long>(q2),
+                            static_cast<long long>(q1), static_cast<long long>(q0));
+}
+
+// One row of up to 32 pixels takes Stores masked stores of one vector each.
+template <int Bpp, int Stores>
+__attribute__((target("avx512f,avx512bw,avx512vl,bmi2"))) void rows_of(uint8_t* p, ptrdiff_t pitch,
+                                                                      const uint32_t* rows, int32_t count,
+                                                                      uint32_t pixel) {
+    if constexpr (Bpp == 1) {
+        const __m256i v = _mm256_set1_epi8(static_cast<char>(pixel));
+        for (int32_t y = 0; y < count; ++y, p += pitch)
+            _mm256_mask_storeu_epi8(p, static_cast<__mmask32>(rows[y]), v);
+    } else if constexpr (Bpp == 2) {
+        const __m256i v = _mm256_set1_epi16(static_cast<short>(pixel));
+        for (int32_t y = 0; y < count; ++y, p += pitch) {
+            const uint32_t m = rows[y];
+            for (int k = 0; k < Stores; ++k)
+                _mm256_mask_storeu_epi16(p + 32 * k, static_cast<__mmask16>(m >> (16 * k)), v);
+        }
+    } else if constexpr (Bpp == 3) {
+        // 21 pixels (63 bytes) per store, under a byte mask with each
+        // pixel's bit spread to its three bytes.
+        const __m512i v = pixels24(pixel);
+        for (int32_t y = 0; y < count; ++y, p += pitch) {
+            const uint32_t m = rows[y];
+            _mm512_mask_storeu_epi8(p, _pdep_u64(m, kEveryThird) * 7, v);
+            if (Stores > 1) _mm512_mask_storeu_epi8(p + 63, _pdep_u64(m >> 21, kEveryThird) * 7, v);
+        }
+    } else {
+        const __m256i v = _mm256_set1_epi32(static_cast<int>(pixel));
+        for (int32_t y = 0; y < count; ++y, p += pitch) {
+            const uint32_t m = rows[y];
+            for (int k = 0; k < Stores; ++k)
+                _mm256_mask_storeu_epi32(p + 32 * k, static_cast<__mmask8>(m >> (8 * k)), v);
+        }
+    }
+}
+
+// Stores the low Bpp bytes of `pixel` at every drawn pixel of rows top to
+// bottom of a glyph whose top-left pixel is at origin: bit x of rows[y] is
+// the pixel at origin + y * pitch + x * Bpp, and no bit above `right` is
+// set. Memory of pixels not drawn is neither read nor written. Bpp is 1 to
+// 4; 3-byte pixels are stored low byte first.
+template <int Bpp>
+void store_rows(uint8_t* origin, ptrdiff_t pitch, const uint32_t* rows, int32_t top, int32_t bottom, int32_t right,
+                uint32_t pixel) {
+    uint8_t* p = origin + top * pitch;
+    const int32_t count = bottom - top + 1;
+    if ((Bpp == 2 && right >= 16) || (Bpp == 3 && right >= 21))
+        return rows_of<Bpp, 2>(p, pitch, rows + top, count, pixel);
+    if (Bpp == 4) {
+        switch (right / 8) {
+        case 0: return rows_of<Bpp, 1>(p, pitch, rows + top, count, pixel);
+        case 1: return rows_of<Bpp, 2>(p, pitch, rows + top, count, pixel);
+        case 2: return rows_of<Bpp, 3>(p, pitch, rows + top, count, pixel);
+        default: return rows_of<Bpp, 4>(p, pitch, rows + top, count, pixel);
+        }
+    }
+    rows_of<Bpp, 1>(p, pitch, rows + top, count, pixel);
+}
+
+#endif
+
+// The column-bits writer: a store per drawn pixel of the column masks. It
+// takes copies, not the writer: a call that is not inlined and sees the
+// writer's address has its fields loaded again after every store of a
+// pixel, which might have changed them.
+template <int Bpp>
+inline void store_columns(Uint8* origin, ptrdiff_t pitch, Uint32 pixel, const uint64_t* columns, uint32_t count) {
+    for (uint32_t c = 0; c < count; ++c) {
+        Uint8* column = origin + c * Bpp;
+        // The row's offset is multiplied out, not looked up: a load here
+        // can wait on the stores before it whenever its address matches one
+        // of theirs within a page, which cost up to a fifth of the time,
+        // depending on where the stack lay.
+        for (uint64_t m = columns[c]; m != 0; m &= m - 1) {
+            const ptrdiff_t row = static_cast<unsigned>(__builtin_ctzll(m));
+            store<Bpp>(column + row * pitch, pixel);
+        }
+    }
+}
+
 // The plan's writer W for surfaces written directly. The surface's fields
 // are copied once: the compiler cannot keep them in registers across the
 // stores, which might change them.
@@ -149,20 +250,6 @@ struct DirectWriter {
         });
     }
 
-    void column_bits(Uint8* origin, const PlacedGlyph& g) const {
-        for (uint32_t c = 0; c < g.count; ++c) {
-            Uint8* column = origin + c * Bpp;
-            // The row's offset is multiplied out, not looked up: a load
-            // here can wait on the stores before it whenever its address
-            // matches one of theirs within a page, which cost up to a
-            // fifth of the time, depending on where the stack lay.
-            for (uint64_t m = g.columns[c]; m != 0; m &= m - 1) {
-                const ptrdiff_t row = static_cast<unsigned>(__builtin_ctzll(m));
-                store<Bpp>(column + row * pitch, pixel);
-            }
-        }
-    }
-
     void operator()(const PlacedGlyph& g) const {
         if constexpr (W == Writer::visible_pixels) return pixel_by_pixel(g);
         // Glyphs the clip rectangle cuts: pixel by pixel, bounds-tested.
@@ -177,12 +264,12 @@ struct DirectWriter {
         }
         // Glyphs beyond code 127 come as column masks under every writer
         // of unscaled text.
-        if (g.form == InkForm::columns) return column_bits(origin, g);
+        if (g.form == InkForm::columns) return store_columns<Bpp>(origin, pitch, pixel, g.columns, g.count);
         if constexpr (W == Writer::offset_runs)
             runs<3>(origin, g.code), runs<2>(origin, g.code), runs<1>(origin, g.code), runs<0>(origin, g.code);
 #if defined(__x86_64__) || defined(__i386__)
         if constexpr (W == Writer::row_vectors)
-            mxfont::store_rows<Bpp>(origin, pitch, g.rows, g.top, g.bottom, g.right, pixel);
+            store_rows<Bpp>(origin, pitch, g.rows, g.top, g.bottom, g.right, pixel);
 #endif
     }
 };

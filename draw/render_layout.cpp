@@ -9,8 +9,8 @@
 #include <string>
 
 #include "draw/draw.h"
-#include "draw/format_text.h"
 #include "draw/metric_layout.h"
+#include "draw/text_call.h"
 #include "font/sdl_error.h"
 
 namespace {

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "draw/cell_runs.h"
-#include "draw/column_masks.h"
+#include "draw/glyph_masks.h"
 
 namespace mxfont {
 

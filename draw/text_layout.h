@@ -18,10 +18,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "draw/column_masks.h"
+#include "draw/glyph_masks.h"
 #include "draw/drawing_plan.h"
 #include "draw/prepared_font.h"
-#include "draw/row_masks.h"
 #include "draw/utf8.h"
 #include "font/font.h"
 #include "font/font_chars.h"

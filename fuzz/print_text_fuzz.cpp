@@ -65,6 +65,10 @@ SDL_TextStyle any_style(FuzzedDataProvider& in) {
 
 }  // namespace
 
+// Set when MXFONT_SIMD asks for a level this processor lacks: the inputs
+// would only run again at the levels below, so none is run.
+static bool g_level_missing = false;
+
 // Says which level this run draws at, and why when MXFONT_SIMD asked for more.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const mxfont::SimdLevel level = mxfont::default_simd_level();
@@ -73,14 +77,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (int i = 0; asked != nullptr && i < mxfont::kSimdLevels; ++i) {
         const auto l = static_cast<mxfont::SimdLevel>(i);
         const char* why = nullptr;
-        if (std::strcmp(asked, mxfont::simd_level_name(l)) == 0 && !mxfont::processor_runs(l, &why))
-            std::printf(" (not %s: this processor has %s)", asked, why);
+        if (std::strcmp(asked, mxfont::simd_level_name(l)) == 0 && !mxfont::processor_runs(l, &why)) {
+            std::printf(" (not %s: this processor has %s; no input is run, as each would run at a level below)",
+                        asked, why);
+            g_level_missing = true;
+        }
     }
     std::printf("\n");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (g_level_missing) return 0;
     FuzzedDataProvider in(data, size);
     // Every level's forms, up to the level this run may use (MXFONT_SIMD
     // caps it, so that a corpus can be replayed under each level).

@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "draw/column_masks.h"
+#include "draw/glyph_masks.h"
 #include "tests/drawing_forms.h"
 #include "tests/random_glyph.h"
 
@@ -31,7 +31,7 @@ TEST_P(ColumnMasks, GiveThePlainMasks) {
     std::mt19937 rng(11);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 2000; ++round) {
-        const int width = pick(0, 6), height = round % 65, blank = pick(-2, 2);
+        const int width = pick(0, 6), height = round % 64 + 1, blank = pick(-2, 2);
         RandomGlyph random(rng, width, height, blank, pick(0, 100));
         const std::vector<int32_t*>& glyph = random.columns;
         std::vector<uint64_t> want(static_cast<size_t>(width) + 1), got(want.size());

@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <string>
 
-#include "draw/format_text.h"
+#include "draw/text_call.h"
 
 namespace {
 

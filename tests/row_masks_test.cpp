@@ -3,8 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "draw/column_masks.h"
-#include "draw/row_masks.h"
+#include "draw/glyph_masks.h"
 #include "draw/drawing_plan.h"
 #include "tests/random_glyph.h"
 
@@ -19,7 +18,7 @@ void check_row_masks(FormFor&& form_for) {
     std::mt19937 rng(12);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     for (int round = 0; round < 3000; ++round) {
-        const int width = round < 65 ? 32 : pick(0, 32), height = round % 65, blank = pick(-2, 2);
+        const int width = round < 65 ? 32 : pick(0, 32), height = round % 64 + 1, blank = pick(-2, 2);
         SCOPED_TRACE(::testing::Message() << "width " << width << ", height " << height);
         RandomGlyph random(rng, width, height, blank, pick(0, 100));
         const std::vector<int32_t*>& glyph = random.columns;

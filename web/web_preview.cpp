@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "draw/draw.h"
-#include "draw/format_text.h"
+#include "draw/text_call.h"
 #include "font/font.h"
 #include "memory_surface.h"
 #include "sheet_draw.h"

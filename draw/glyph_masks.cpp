@@ -1,4 +1,4 @@
-#include "draw/column_masks.h"
+#include "draw/glyph_masks.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -117,7 +117,6 @@ __attribute__((target("avx2"))) GlyphExtent avx2_blocks(int32_t* const* glyph, i
 __attribute__((target("avx2"))) GlyphExtent column_masks_avx2(int32_t* const* glyph, int32_t width,
                                                                int32_t height, int32_t blank, uint64_t* masks) {
     switch ((height + 7) / 8) {
-    case 0: return column_masks_sse2(glyph, width, height, blank, masks);
     case 1: return avx2_blocks<1>(glyph, width, height, blank, masks);
     case 2: return avx2_blocks<2>(glyph, width, height, blank, masks);
     case 3: return avx2_blocks<3>(glyph, width, height, blank, masks);
@@ -126,6 +125,91 @@ __attribute__((target("avx2"))) GlyphExtent column_masks_avx2(int32_t* const* gl
     case 6: return avx2_blocks<6>(glyph, width, height, blank, masks);
     case 7: return avx2_blocks<7>(glyph, width, height, blank, masks);
     default: return avx2_blocks<8>(glyph, width, height, blank, masks);
+    }
+}
+
+#endif
+
+GlyphExtent row_masks_plain(int32_t* const* glyph, int32_t width, int32_t height, int32_t blank, uint32_t* rows) {
+    for (int32_t y = 0; y < height; ++y) rows[y] = 0;
+    for (int32_t x = 0; x < width; ++x)
+        if (const int32_t* cells = glyph[x])
+            for (int32_t y = 0; y < height; ++y) rows[y] |= static_cast<uint32_t>(cells[y] != blank) << x;
+    GlyphExtent extent{0, -1};
+    uint32_t columns = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        extent.rows |= static_cast<uint64_t>(rows[y] != 0) << y;
+        columns |= rows[y];
+    }
+    if (columns != 0) extent.right = 31 - __builtin_clz(columns);
+    return extent;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+
+namespace {
+
+inline uint32_t below32(int32_t bits) { return bits >= 32 ? ~uint32_t{0} : (uint32_t{1} << bits) - 1; }
+
+// acc with `bit` set in the lanes of the 16 cells that differ from b. The
+// last block of a column is loaded under the mask of the rows left, which
+// reads no cell past the column.
+template <bool Last>
+__attribute__((target("avx512f,avx512bw,avx512vl"))) inline __m512i add_block(__m512i acc, const int32_t* cells,
+                                                                              __m512i b, __mmask16 tail,
+                                                                              __m512i bit) {
+    const __mmask16 drawn = Last ? _mm512_mask_cmpneq_epi32_mask(tail, _mm512_maskz_loadu_epi32(tail, cells), b)
+                                 : _mm512_cmpneq_epi32_mask(_mm512_loadu_si512(cells), b);
+    return _mm512_mask_or_epi32(acc, drawn, acc, bit);
+}
+
+// Each column is compared 16 rows at a time, as for column masks; the
+// compare then sets the column's bit in each of 16 row masks at once. The
+// accumulators are named, not an array, which keeps each in a register.
+template <int Blocks>
+__attribute__((target("avx512f,avx512bw,avx512vl"))) GlyphExtent avx512_rows(int32_t* const* glyph, int32_t width,
+                                                                             int32_t height, int32_t blank,
+                                                                             uint32_t* rows) {
+    const __m512i b = _mm512_set1_epi32(blank);
+    const __mmask16 tail = static_cast<__mmask16>(below32(height - 16 * (Blocks - 1)));
+    __m512i acc0 = _mm512_setzero_si512(), acc1 = acc0, acc2 = acc0, acc3 = acc0;
+    __m512i bit = _mm512_set1_epi32(1);
+    for (int32_t x = 0; x < width; ++x) {
+        if (const int32_t* cells = glyph[x]) {
+            acc0 = add_block<Blocks == 1>(acc0, cells, b, tail, bit);
+            if constexpr (Blocks > 1) acc1 = add_block<Blocks == 2>(acc1, cells + 16, b, tail, bit);
+            if constexpr (Blocks > 2) acc2 = add_block<Blocks == 3>(acc2, cells + 32, b, tail, bit);
+            if constexpr (Blocks > 3) acc3 = add_block<Blocks == 4>(acc3, cells + 48, b, tail, bit);
+        }
+        bit = _mm512_add_epi32(bit, bit);  // the next column's bit
+    }
+    const __m512i acc[4] = {acc0, acc1, acc2, acc3};
+    GlyphExtent extent{0, -1};
+    __m512i columns = acc0;
+    for (int k = 0; k < Blocks; ++k) {
+        _mm512_mask_storeu_epi32(rows + 16 * k, k + 1 < Blocks ? 0xFFFF : tail, acc[k]);
+        extent.rows |= static_cast<uint64_t>(_mm512_test_epi32_mask(acc[k], acc[k])) << (16 * k);
+        columns = _mm512_or_si512(columns, acc[k]);
+    }
+    // OR of the 16 lanes: the columns drawn in any row.
+    __m256i half = _mm256_or_si256(_mm512_maskz_extracti64x4_epi64(0xFF, columns, 0),
+                                   _mm512_maskz_extracti64x4_epi64(0xFF, columns, 1));
+    __m128i quarter = _mm_or_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
+    quarter = _mm_or_si128(quarter, _mm_shuffle_epi32(quarter, 0x4E));
+    quarter = _mm_or_si128(quarter, _mm_shuffle_epi32(quarter, 0xB1));
+    const uint32_t drawn_columns = static_cast<uint32_t>(_mm_cvtsi128_si32(quarter));
+    if (drawn_columns != 0) extent.right = 31 - __builtin_clz(drawn_columns);
+    return extent;
+}
+
+}  // namespace
+
+RowMasksFn row_masks_avx512_for(int32_t height) {
+    switch ((height + 15) / 16) {
+    case 1: return avx512_rows<1>;
+    case 2: return avx512_rows<2>;
+    case 3: return avx512_rows<3>;
+    default: return avx512_rows<4>;
     }
 }
 

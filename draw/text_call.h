@@ -1,12 +1,41 @@
-// Internal: printf-style formatting into the fixed text buffer.
-#ifndef MXFONT_DRAW_FORMAT_TEXT_H
-#define MXFONT_DRAW_FORMAT_TEXT_H
+// Internal: what every drawing and measuring call does with its arguments
+// before it walks the text: checks them (a missing one makes the call do
+// nothing, with SDL's error message naming it), and formats the text
+// printf-style into the fixed text buffer.
+#ifndef MXFONT_DRAW_TEXT_CALL_H
+#define MXFONT_DRAW_TEXT_CALL_H
+
+#include <SDL.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "font/font.h"
+#include "font/sdl_error.h"
+
 namespace mxfont {
+
+// `text` is the format, or for the plain-string calls the text (`what`
+// names it in the message).
+inline bool usable_arguments(const char* caller, const SDL_Font* font, const char* text,
+                             const char* what = "format") {
+    if (font != nullptr && text != nullptr) return true;
+    char message[128];
+    std::snprintf(message, sizeof message, "%s: no %s", caller, font == nullptr ? "font" : what);
+    report_error(message);
+    return false;
+}
+
+inline bool usable_arguments(const char* caller, const SDL_Surface* surface, const SDL_Font* font, const char* text,
+                             const char* what = "format") {
+    if (surface != nullptr && surface->format != nullptr) return usable_arguments(caller, font, text, what);
+    char message[128];
+    std::snprintf(message, sizeof message, "%s: %s", caller,
+                  surface == nullptr ? "no surface" : "the surface has no pixel format");
+    report_error(message);
+    return false;
+}
 
 // Room for 4999 characters and the terminating zero; longer text is cut.
 struct TextBuffer {
