@@ -630,6 +630,13 @@ void register_wide() {
                 SDL_PrintText(s, &f, 0, 0, 0x123456, "%s", kMessage);
                 benchmark::ClobberMemory();
             }
+            Surface fresh(1920, 1080, 32);  // cleared: its drawn pixels are the print's
+            SDL_PrintText(fresh.s, &f, 0, 0, 0x123456, "%s", kMessage);
+            size_t pixels = 0;
+            for (int y = 0; y < fresh.s->h; ++y)
+                for (int x = 0; x < fresh.s->w; ++x)
+                    pixels += static_cast<const Uint32*>(fresh.s->pixels)[y * fresh.s->pitch / 4 + x] != 0;
+            state.counters["pixels"] = static_cast<double>(pixels);
             if (prepared) state.SetLabel("print_wide/32");
         });
     }
@@ -1240,6 +1247,16 @@ void print_setting(const std::string& big_path) {
     const auto [layouts, bytes] = kept_layouts(font.prepared);
     std::printf("processor: %s; drawing level %s (MXFONT_SIMD caps it)\n", processor_model().c_str(),
                 mxfont::simd_level_name(mxfont::simd_level()));
+    // The drawing plan's rows for the message on a surface written directly.
+    const mxfont::GlyphSize size = mxfont::glyph_size_of(g_font.width, g_font.height);
+    std::printf("drawing plan for the message (reader, writer, row kept by):");
+    for (bool prepared : {false, true})
+        for (bool scaled : {false, true}) {
+            const mxfont::DrawingPlan& p = mxfont::plan_for(mxfont::PrintCase{prepared, size, scaled, true});
+            std::printf("%s %s%s: %s, %s, %s", prepared || scaled ? ";" : "", prepared ? "prepared" : "unprepared",
+                        scaled ? " scaled" : "", p.reader->name, mxfont::writer_name(p.writer), p.justified_by);
+        }
+    std::printf("\n");
     std::printf("prepared form: %zu bytes for the demo's %dx%d font, %zu bytes for a 250x250 font; "
                 "offsets per surface layout: %zu bytes for the demo's font (%d layouts kept, %zu bytes)\n",
                 prepared_bytes(font.prepared), g_font.width, g_font.height, prepared_bytes(big.prepared),

@@ -10,38 +10,43 @@
 // when the level has every feature its reader and writer need, so no form
 // runs where its instructions are missing.
 //
-// The rows, best first, with the benchmark rows that keep each form (ns per
-// call for the demo's message on an AMD EPYC with AVX-512, MXFONT_SIMD
-// forced, fastest of 5 interleaved repetitions; each form is kept only
-// where it is at least 10% faster than the row it would fall back to):
+// The rows, best first, with the benchmark rows that keep each form: ns per
+// call for the demo's message (20 x 25 cells) on an AMD EPYC with AVX-512,
+// MXFONT_SIMD forcing the level, fastest of interleaved repetitions. A form
+// is kept only where it is at least 10% faster than the row its prints
+// would fall back to without it, on a processor where it runs.
 //
-//   print       glyphs       surface  reader            writer        needs
-//   prepared    own size,    direct   prepared rows     offset runs   -
+//   print       glyphs      reader                writer       needs
+//   ----------  ----------  --------------------  -----------  -----------
+//   prepared    own size,   prepared rows         offset runs  -
 //               <= 32 x 64
-//     print_prepared/32 530 ns: 0.31 x print_avx512/32 (1280), at every
-//     level (the prepared form is the same at each).
-//   prepared    own size,    direct   prepared columns  column bits   -
+//     print_prepared/32 523, 0.57 x the prepared columns row (923); /24
+//     0.34 x, /8 0.52 x; hud_prepared/32 0.66 x. The same at every level.
+//   prepared    own size,   prepared columns      column bits  -
 //               <= 64 rows
-//     print_prepared_wide/32: the cells are not read per call.
-//   prepared    scaled/tall  direct   prepared runs     rect fills    -
-//     sized_2x_prepared/32 2456 ns: 0.77 x sized_2x_avx2/32 (3186).
-//   unprepared  own size,    direct   AVX-512 row masks row vectors   AVX-512
-//               <= 32 x 64                                            BW VL BMI2
-//     print_avx512/N: 0.63 to 0.74 x print_avx2/N at 8, 16, 24, 32 bits.
-//   unprepared  own size,    any      AVX2 column masks column bits   AVX2
+//     print_wide_prepared/32 (the message's font with every column twice)
+//     0.49 x the prepared runs row (1883 against 3871), 0.4 to 0.7 x
+//     print_wide/32.
+//   prepared    scaled or   prepared runs         rect fills   -
+//               taller
+//     sized_2x_prepared/32 2456, 0.77 x sized_2x_avx2/32 (3186).
+//   unprepared  own size,   AVX-512 row masks     row vectors  AVX-512 F,
+//               <= 32 x 64                                     BW, VL; BMI2
+//     print_avx512/N 0.63 to 0.74 x print_avx2/N at 8, 16, 24, 32 bits
+//     (1147 against 1639 at 8 bits, 1280 against 1728 at 32).
+//   unprepared  own size,   AVX2 column masks     column bits  AVX2
 //               <= 64 rows
-//     print_avx2/N: 0.62 to 0.73 x print_sse2/N.
-//   unprepared  own size,    any      SSE2 column masks column bits   SSE2
+//     print_avx2/N 0.62 to 0.73 x print_sse2/N.
+//   unprepared  own size,   SSE2 column masks     column bits  SSE2
 //               <= 64 rows
-//     print_sse2/N: 0.46 to 0.51 x print_none/N.
-//   unprepared  own size,    any      column masks      column bits   -
+//     print_sse2/N 0.46 to 0.51 x print_none/N (2540 against 5488 at 32).
+//   unprepared  own size,   column masks          column bits  -
 //               <= 64 rows
-//   unprepared  scaled/tall  any      runs of AVX2,     rect fills    AVX2,
-//                                     SSE2 or plain                   SSE2, -
-//                                     column masks
+//   unprepared  scaled or   runs of AVX2, SSE2 or rect fills   AVX2, SSE2
+//               taller      plain column masks                 or -
 //     sized_2x_avx2/32 0.78 x sized_2x_sse2/32, which is 0.60 x
-//     sized_2x_none/32. AVX-512 has no scaled form of its own: the AVX2
-//     row at that level measured 0.96 x (noise).
+//     sized_2x_none/32. AVX-512 has no scaled row of its own: the AVX2 row
+//     run there measured 0.96 x (the same code).
 //
 // A surface that needs its lock takes the same readers (never the row
 // masks, whose writer stores straight into memory) with SDL_SetPixel for
