@@ -83,10 +83,10 @@ ColumnSpan ink_columns(const SDL_Font* font, const SDL_PreparedFont* prepared, u
 
 }  // namespace
 
-MetricLayout::MetricLayout(const SDL_Font* font, const SDL_TextStyle* style_or_null, bool want_rows)
+MetricLayout::MetricLayout(const SDL_Font* font, const SDL_TextStyle* style_or_null, bool direct)
     : font_(font),
       glyphs_(font, static_cast<int>(glyph_size(style_or_null ? style_or_null->glyph_w : 0, font->width)),
-              static_cast<int>(glyph_size(style_or_null ? style_or_null->glyph_h : 0, font->height)), want_rows),
+              static_cast<int>(glyph_size(style_or_null ? style_or_null->glyph_h : 0, font->height)), direct),
       carried_(font->metrics) {
     const SDL_TextStyle& style = style_or_null != nullptr ? *style_or_null : kPlain;
     monospaced_fallback_ = carried_ == nullptr && (style.flags & SDL_TEXT_MONOSPACED) != 0;

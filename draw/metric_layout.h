@@ -90,9 +90,9 @@ private:
 
 class MetricLayout {
 public:
-    // With want_rows, as TextLayout's: printing straight onto a surface.
+    // With direct, as TextLayout's: printing straight into a surface's memory.
     // A null style is the zeroed one.
-    MetricLayout(const SDL_Font* font, const SDL_TextStyle* style, bool want_rows = false);
+    MetricLayout(const SDL_Font* font, const SDL_TextStyle* style, bool direct = false);
     MetricLayout(const MetricLayout&) = delete;
     MetricLayout& operator=(const MetricLayout&) = delete;
 
@@ -246,7 +246,7 @@ private:
 };
 
 // Prints the text laid out by `layout`, made for this surface (with
-// want_rows when mxfont::writable_directly(surface)), with its first
+// direct when mxfont::writable_directly(surface)), with its first
 // line's top-left corner at (x, y), in `color`, line boxes in `background`
 // when the style asks for them: what SDL_PrintLayoutString does with a
 // layout of its own.
