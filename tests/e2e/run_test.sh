@@ -110,6 +110,15 @@ grep -qF "E: broken" "$work/err" || fail "apt-cache fails: its own message was h
 [ -e "$root/sysroot/ready" ] && fail "apt-cache fails: the sysroot was marked ready"
 reset_stand_ins
 
+# Root, with packages missing, and the package lists cannot be updated:
+# that is the cause told, and nothing is installed from stale lists.
+stand_in dpkg-query 'exit 1'
+stand_in apt-get '[ "$1" = update ] && exit 100; exit 0'
+in_run "need_packages cmake"
+expect_failure "update fails" "apt-get update failed (see $root/build-run/logs/packages.log)"
+grep -q "^apt-get install" "$work/calls" && fail "update fails: apt-get install ran after the failed update"
+reset_stand_ins
+
 # A user with password-less sudo: the packages are installed through it.
 stand_in id 'echo 1000'
 stand_in sudo '[ "$1" = -n ] && shift; exec "$@"'
