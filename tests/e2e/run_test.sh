@@ -186,6 +186,24 @@ in_run "ROOT='$source_dir'; cmake -S '$source_dir' -B '$root/library' -DMXFONT_B
 grep -qx "MXFONT_BUILD_DEMO:BOOL=ON" "$root/library/CMakeCache.txt" ||
     fail "library-only folder: run's configure left the demo off"
 
+# The commands without lanes end a failure with a verdict line: in or
+# after which step; what they set up is undone either way.
+while IFS='|' read -r commands want; do
+    in_run "COMMAND=demo; trap verdict_on_exit EXIT; EXIT_CLEANUP='echo undone'; $commands"
+    grep -qx undone "$work/out" || fail "verdict ($commands): what was set up was not undone"
+    if [ -z "$want" ]; then
+        [ "$status" = 0 ] && ! grep -q FAILED "$work/err" || fail "verdict ($commands): status $status, $(cat "$work/err")"
+    else
+        [ "$status" = 1 ] && [ "$(tail -n 1 "$work/err")" = "$want" ] ||
+            fail "verdict ($commands): status $status, the last line is '$(tail -n 1 "$work/err")'"
+    fi
+done <<'CASES'
+step configure false|run demo: FAILED in its step 'configure' (exit status 1); the reason is above
+step build true; fail "no window"|run demo: FAILED after its step 'build' (exit status 1); the reason is above
+fail "no root"|run demo: FAILED before its first step (exit status 1); the reason is above
+step build true|
+CASES
+
 # Lanes: one that stops (as fail does) ends only itself; the lanes after a
 # failed one are named as not run, and a verdict line ends the output.
 in_run 'lane() { echo "lane $1 ran"; [ "$1" = 1 ] && fail "stopped here"; echo 4 >"$LOGS/lane.count"; }
