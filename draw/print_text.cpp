@@ -113,11 +113,14 @@ struct DirectWriter {
     // them.) The print holds them (OffsetsInUse) outside the writer: a
     // writer whose address a call that is not inlined has seen is loaded
     // again after every store of a pixel.
-    const bool prepared_rows;
+    // Glyphs beyond 127 of the prepared font get theirs on their first
+    // print on this layout (add_char_offsets), are found without a lock
+    // after that, and drawn as the 128 are.
+    const SDL_PreparedFont* const prepared_rows;
     const mxfont::PixelOffsets* offsets;
     Uint8 pattern[8 * Bpp];
 
-    DirectWriter(SDL_Surface* s, Uint32 p, bool prepared, const mxfont::PixelOffsets* prepared_offsets)
+    DirectWriter(SDL_Surface* s, Uint32 p, const SDL_PreparedFont* prepared, const mxfont::PixelOffsets* prepared_offsets)
         : pixels(static_cast<Uint8*>(s->pixels)),
           pitch(s->pitch),
           box(clip_box(s)),
@@ -130,12 +133,10 @@ struct DirectWriter {
     // One pixel of value v at (x, y), which lies inside the clip rectangle.
     void plot(int32_t x, int32_t y, Uint32 v) const { store<Bpp>(pixels + y * pitch + x * Bpp, v); }
 
-    // The offsets' stores of kind K (1 << K pixels each) for glyph `code`.
+    // Stores of kind K (1 << K pixels each) at offsets at[first .. end).
     template <int K>
-    void runs(Uint8* origin, unsigned code) const {
+    static void runs(Uint8* origin, const int32_t* at, uint32_t first, uint32_t end, const Uint8* pattern) {
         constexpr int kBytes = (1 << K) * Bpp;
-        const int32_t* at = offsets->at.data();
-        const uint32_t first = offsets->first[K][code], end = offsets->first[K][code + 1];
         if constexpr ((kBytes & (kBytes - 1)) == 0) {
             // Copies of 1 to 32 bytes: held apart from the writer, which the
             // stores might overwrite as far as the compiler knows, so that
@@ -170,13 +171,35 @@ struct DirectWriter {
             // each; row masks made per call are stored with vector stores,
             // at the level that has them.
             if (offsets != nullptr) {
-                runs<3>(origin, g.code), runs<2>(origin, g.code), runs<1>(origin, g.code), runs<0>(origin, g.code);
+                const int32_t* at = offsets->at.data();
+                const uint32_t(&first)[mxfont::PixelOffsets::kKinds][129] = offsets->first;
+                const unsigned c = g.code;
+                runs<3>(origin, at, first[3][c], first[3][c + 1], pattern);
+                runs<2>(origin, at, first[2][c], first[2][c + 1], pattern);
+                runs<1>(origin, at, first[1][c], first[1][c + 1], pattern);
+                runs<0>(origin, at, first[0][c], first[0][c + 1], pattern);
                 return;
             }
-            if (prepared_rows) return pixel_by_pixel(g);  // there was no memory for its offsets
+            if (prepared_rows != nullptr) return pixel_by_pixel(g);  // there was no memory for its offsets
 #if defined(__x86_64__) || defined(__i386__)
             return mxfont::store_rows<Bpp>(origin, pitch, g.rows, g.top, g.bottom, g.right, pixel);
 #endif
+        }
+        if (g.prepared_char != mxfont::kNotPreparedChar && offsets != nullptr) {
+            const int32_t* record = offsets->chars.find(g.prepared_char);
+            if (record == nullptr && !offsets->chars.full.load(std::memory_order_relaxed))
+                record = mxfont::add_char_offsets(*prepared_rows, *offsets, g.prepared_char, g.columns, g.count);
+            if (record != nullptr) {
+                const int32_t* at = record + mxfont::kRecordHead;
+                const uint32_t first[] = {static_cast<uint32_t>(record[0]), static_cast<uint32_t>(record[1]),
+                                          static_cast<uint32_t>(record[2]), static_cast<uint32_t>(record[3]),
+                                          static_cast<uint32_t>(record[4])};
+                runs<3>(origin, at, first[3], first[4], pattern);
+                runs<2>(origin, at, first[2], first[3], pattern);
+                runs<1>(origin, at, first[1], first[2], pattern);
+                runs<0>(origin, at, first[0], first[1], pattern);
+                return;
+            }
         }
         if (g.form == InkForm::columns) {
             for (uint32_t c = 0; c < g.count; ++c) {
@@ -218,7 +241,7 @@ template <int Bpp, class Walk>
 void print_directly(SDL_Surface* surface, Uint32 color, const SDL_PreparedFont* prepared, Walk&& walk) {
     const mxfont::OffsetsInUse in_use =
         prepared != nullptr ? mxfont::pixel_offsets(*prepared, surface->pitch, Bpp) : mxfont::OffsetsInUse();
-    walk(DirectWriter<Bpp>(surface, color, prepared != nullptr, in_use.offsets));
+    walk(DirectWriter<Bpp>(surface, color, prepared, in_use.offsets));
 }
 
 template <bool Utf8>
