@@ -751,8 +751,14 @@ def address(page, tool, builtin):
     page.wait_ready()
     check(page.settings()[1:7] == ["Linked\ntext", 12, 20, "ABCDEF", 16, "420000"],
           "address: opened again, the same settings (%r)" % page.settings())
-    page.open("#text=ok&bits=7&zoom=99&color=nope")
-    check(page.settings()[1:8] == ["ok", 0, 0, "FFFFFF", 32, "000000", 2] and page.text("input-error") == "",
+    # The face's layout and its style, as named in the address.
+    page.open("#text=Hi%20there&layout=face&align=right&width=90&bold=1&spacing=1")
+    shows(page.driver, "text-frame", zoomed(tool.render(builtin, "Hi there", layout=[
+        "--layout", "face", "--align", "right", "--width", "90", "--bold", "--letter-spacing", "1"]), 2),
+          "address: the face's layout it names is drawn")
+    page.open("#text=ok&bits=7&zoom=99&color=nope&layout=sideways")
+    check(page.settings()[1:8] == ["ok", 0, 0, "FFFFFF", 32, "000000", 2] and page.text("input-error") == "" and
+          page.el("layout").get_attribute("value") == "cells",
           "address: values the page does not take leave its defaults (%r)" % page.settings())
     console_errors(page.driver, "address")
 
