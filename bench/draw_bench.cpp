@@ -553,6 +553,26 @@ PrintCase shuffled_case() {
     return PrintCase{texts, g_font.width, g_font.height, 640, 480};
 }
 
+// The levels that print a case of the demo's font with a row of their own
+// in the drawing plan (another reader or writer than the level below),
+// among those the processor runs; none when every level takes the same
+// row, so that the case's level-free row stands for all of them.
+std::vector<mxfont::SimdLevel> levels_of_their_own(bool prepared, bool scaled) {
+    const mxfont::PrintCase c{prepared, mxfont::glyph_size_of(g_font.width, g_font.height), scaled, true};
+    auto same_row = [&](int a, int b) {
+        const mxfont::DrawingPlan& pa = mxfont::plan_for(c, static_cast<mxfont::SimdLevel>(a));
+        const mxfont::DrawingPlan& pb = mxfont::plan_for(c, static_cast<mxfont::SimdLevel>(b));
+        return pa.reader == pb.reader && pa.writer == pb.writer;
+    };
+    bool level_free = true;
+    for (int i = 1; i < mxfont::kSimdLevels; ++i) level_free &= same_row(0, i);
+    std::vector<mxfont::SimdLevel> levels;
+    for (int i = 0; i < mxfont::kSimdLevels && !level_free; ++i)
+        if (mxfont::processor_runs(static_cast<mxfont::SimdLevel>(i), nullptr) && (i == 0 || !same_row(i - 1, i)))
+            levels.push_back(static_cast<mxfont::SimdLevel>(i));
+    return levels;
+}
+
 // The message at each instruction-set level the processor runs, at the
 // font's size on every pixel size and scaled twice, prepared and not: a
 // level gets a row only where the drawing plan gives it another reader or
@@ -576,22 +596,9 @@ void register_levels() {
         for (int bits : {8, 16, 24, 32}) kinds.push_back({prepared ? "print_prepared" : "print", bits, 1, prepared});
         kinds.push_back({prepared ? "sized_2x_prepared" : "sized_2x", 32, 2, prepared});
     }
-    const mxfont::GlyphSize size = mxfont::glyph_size_of(g_font.width, g_font.height);
     for (const Kind& k : kinds) {
-        const mxfont::PrintCase plan_case{k.prepared, size, k.scale != 1, true};
-        auto same_row = [&](int a, int b) {
-            const mxfont::DrawingPlan& pa = mxfont::plan_for(plan_case, static_cast<mxfont::SimdLevel>(a));
-            const mxfont::DrawingPlan& pb = mxfont::plan_for(plan_case, static_cast<mxfont::SimdLevel>(b));
-            return pa.reader == pb.reader && pa.writer == pb.writer;
-        };
-        bool level_free = true;
-        for (int i = 1; i < mxfont::kSimdLevels; ++i) level_free &= same_row(0, i);
-        if (level_free) continue;
         std::string vs;
-        for (int i = 0; i < mxfont::kSimdLevels; ++i) {
-            const auto level = static_cast<mxfont::SimdLevel>(i);
-            if (!mxfont::processor_runs(level, nullptr)) continue;
-            if (i > 0 && same_row(i - 1, i)) continue;
+        for (const mxfont::SimdLevel level : levels_of_their_own(k.prepared, k.scale != 1)) {
             const std::string name = with_bits(k.name + "_" + mxfont::simd_level_name(level), k.bits);
             PrintCase c = message_case(k.scale);
             c.prepared = k.prepared;
@@ -1057,43 +1064,55 @@ std::string in_script(const std::string& ascii, uint32_t base) {
     return out;
 }
 
+// A print of one UTF-8 text with the scripts font, prepared or not, at a
+// level (or the default), counting heap allocations per call once the
+// first print has made what the font keeps.
+void register_script_line(const std::string& name, const std::string& text, bool prepared, int level,
+                          const std::string& vs) {
+    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+        if (level >= 0) mxfont::use_simd_level(static_cast<mxfont::SimdLevel>(level));
+        make_scripts_font(prepared);  // in this level's forms
+        SDL_Surface* s = shared_surface(640, 480, 32);
+        SDL_PrintStringUTF8(s, &g_scripts, 0, 0, 0x123456, text.c_str());
+        const long allocations = allocations_made();
+        for (auto _ : state) {
+            SDL_PrintStringUTF8(s, &g_scripts, 0, 0, 0x123456, text.c_str());
+            benchmark::ClobberMemory();
+        }
+        state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations_made() - allocations),
+                                                      benchmark::Counter::kAvgIterations);
+        SDL_free_font(&g_scripts);
+        if (level >= 0) mxfont::use_simd_level(mxfont::default_simd_level());
+        state.SetLabel(vs);
+    });
+}
+
 // UTF-8 printing: ASCII against the 7-bit print of the same text, and
 // Cyrillic and CJK lines against ASCII lines of the same glyphs and pixels
-// (the 7-bit print of the same font); prepared and not.
+// (the 7-bit print of the same font); prepared and not, at the default
+// level and at each level with rows of its own in the drawing plan.
 void register_utf8() {
     for (bool prepared : {true, false}) {
-        const std::string tag = prepared ? "_prepared/32" : "/32";
+        const std::string tag = prepared ? "_prepared" : "";
         SDL_Font* font = prepared ? &g_prepared : &g_font;
-        benchmark::RegisterBenchmark(("utf8_ascii" + tag).c_str(), [font, tag](benchmark::State& state) {
+        benchmark::RegisterBenchmark(("utf8_ascii" + tag + "/32").c_str(), [font, tag](benchmark::State& state) {
             SDL_Surface* s = shared_surface(640, 480, 32);
             for (auto _ : state) {
                 SDL_PrintUTF8(s, font, 0, 0, 0x123456, "%s", kMessage);
                 benchmark::ClobberMemory();
             }
-            state.SetLabel("print" + tag);
+            state.SetLabel("print" + tag + "/32");
         });
-        for (auto [name, base] : {std::pair<const char*, uint32_t>{"utf8_cyrillic", kCyrillic}, {"utf8_cjk", kCjk}}) {
-            const std::string text = in_script(kMessage, base);
-            benchmark::RegisterBenchmark((name + tag).c_str(), [prepared, text, tag](benchmark::State& state) {
-                make_scripts_font(prepared);
-                SDL_Surface* s = shared_surface(640, 480, 32);
-                for (auto _ : state) {
-                    SDL_PrintStringUTF8(s, &g_scripts, 0, 0, 0x123456, text.c_str());
-                    benchmark::ClobberMemory();
-                }
-                SDL_free_font(&g_scripts);
-                state.SetLabel("utf8_ascii_line" + tag);
-            });
+        std::vector<int> levels = {-1};  // the default level, then those with rows of their own
+        for (const mxfont::SimdLevel level : levels_of_their_own(prepared, false)) levels.push_back(static_cast<int>(level));
+        for (const int level : levels) {
+            const std::string at =
+                tag + (level >= 0 ? std::string("_") + mxfont::simd_level_name(static_cast<mxfont::SimdLevel>(level)) : "") +
+                "/32";
+            for (auto [name, base] : {std::pair<const char*, uint32_t>{"utf8_cyrillic", kCyrillic}, {"utf8_cjk", kCjk}})
+                register_script_line(name + at, in_script(kMessage, base), prepared, level, "utf8_ascii_line" + at);
+            register_script_line("utf8_ascii_line" + at, kMessage, prepared, level, "");
         }
-        benchmark::RegisterBenchmark(("utf8_ascii_line" + tag).c_str(), [prepared](benchmark::State& state) {
-            make_scripts_font(prepared);
-            SDL_Surface* s = shared_surface(640, 480, 32);
-            for (auto _ : state) {
-                SDL_PrintStringUTF8(s, &g_scripts, 0, 0, 0x123456, kMessage);
-                benchmark::ClobberMemory();
-            }
-            SDL_free_font(&g_scripts);
-        });
     }
 }
 
@@ -1282,6 +1301,14 @@ void add_targets(TableReporter& reporter) {
                              std::string("floor_runs_") + name + "/32", 2.0});
     reporter.add_target({"every layout within 1.2 x the first (the same caches taken)", "print_prepared_16_layouts/32",
                          "print_prepared_16_surfaces/32", 1.2});
+    // Lines of glyphs beyond 127, prepared, against ASCII lines of the same
+    // glyphs and pixels (a prepared print takes the same row at every level).
+    for (const char* script : {"utf8_cyrillic", "utf8_cjk"}) {
+        const std::string name = std::string(script) + "_prepared/32";
+        reporter.add_target({"a Cyrillic or CJK line: at most 1.3 x an ASCII line, prepared", name,
+                             "utf8_ascii_line_prepared/32", 1.3});
+        reporter.add_target({"no heap allocation in a prepared print once its layout is seen", name, "", 0});
+    }
     for (const char* name : {"print_prepared/8", "print_prepared/16", "print_prepared/24", "print_prepared/32",
                              "hud_prepared/32", "screen_1_call_prepared/32", "screen_30_calls_prepared/32",
                              "print_prepared_16_layouts/32", "sized_2x_prepared/32", "sized_4x_prepared/32",

@@ -3,6 +3,7 @@
 // cells (for scaled text), so that drawing a prepared font reads no cell.
 #include "draw/prepared_font.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -57,6 +58,9 @@ std::unique_ptr<PixelOffsets> make_offsets(const SDL_PreparedFont& prepared, ptr
                 made->at[next[k]++] = static_cast<int32_t>(row * pitch + x * bytes_per_pixel);
             });
     }
+    if (prepared.char_count > 0)  // each null
+        made->chars.chunks = std::vector<std::atomic<CharOffsets::Chunk*>>(
+            (prepared.char_count + CharOffsets::kChunk - 1) / CharOffsets::kChunk);
     return made;
 }
 
@@ -87,6 +91,31 @@ void release_given_up(KeptLayouts& kept) {
     kept.given_up.clear();
 }
 
+// Gives slots up, those used least lately first, until `bytes` more fit in
+// kBytes, or (when no slot is left to give up but `keep`) as many as can
+// be; and, with want_slot, until a slot is free, which it returns. The
+// slot `keep` is never given up. Needs room in given_up for kSlots more.
+// Under `adding`.
+KeptLayouts::Slot* make_room(KeptLayouts& kept, size_t bytes, const KeptLayouts::Slot* keep, bool want_slot) {
+    KeptLayouts::Slot* free_slot = nullptr;
+    for (;;) {
+        KeptLayouts::Slot* least = nullptr;
+        for (KeptLayouts::Slot& slot : kept.slots) {
+            if (slot.offsets.load() == nullptr) {
+                if (free_slot == nullptr) free_slot = &slot;
+            } else if (&slot != keep && (least == nullptr || slot.used.load() < least->used.load())) {
+                least = &slot;
+            }
+        }
+        if (least == nullptr || ((free_slot != nullptr || !want_slot) && kept.kept_bytes + bytes <= KeptLayouts::kBytes))
+            return free_slot;
+        const PixelOffsets* old = least->offsets.exchange(nullptr);
+        kept.kept_bytes -= old->bytes();
+        kept.given_up.push_back(old);
+        if (free_slot == nullptr) free_slot = least;
+    }
+}
+
 // Makes and keeps the offsets for a layout not kept yet: in a free slot,
 // or in the one used least lately, until they fit in kBytes (a layout
 // whose offsets alone exceed it is kept all the same).
@@ -97,23 +126,7 @@ const PixelOffsets* add(const SDL_PreparedFont& prepared, KeptLayouts& kept, ptr
     std::unique_ptr<PixelOffsets> made = make_offsets(prepared, pitch, bytes_per_pixel);
     kept.given_up.reserve(kept.given_up.size() + KeptLayouts::kSlots);
     const uint32_t now = kept.clock.fetch_add(1, std::memory_order_relaxed) + 1;
-    KeptLayouts::Slot* free_slot = nullptr;
-    for (;;) {
-        KeptLayouts::Slot* least = nullptr;
-        for (KeptLayouts::Slot& slot : kept.slots) {
-            if (slot.offsets.load() == nullptr) {
-                if (free_slot == nullptr) free_slot = &slot;
-            } else if (least == nullptr || slot.used.load() < least->used.load()) {
-                least = &slot;
-            }
-        }
-        if (least == nullptr || (free_slot != nullptr && kept.kept_bytes + made->bytes() <= KeptLayouts::kBytes))
-            break;
-        const PixelOffsets* old = least->offsets.exchange(nullptr);
-        kept.kept_bytes -= old->bytes();
-        kept.given_up.push_back(old);
-        if (free_slot == nullptr) free_slot = least;
-    }
+    KeptLayouts::Slot* free_slot = make_room(kept, made->bytes(), nullptr, true);
     kept.kept_bytes += made->bytes();
     free_slot->used.store(now, std::memory_order_relaxed);
     free_slot->offsets.store(made.get());
@@ -121,7 +134,80 @@ const PixelOffsets* add(const SDL_PreparedFont& prepared, KeptLayouts& kept, ptr
     return made.release();
 }
 
+// The record of a glyph beyond 127's stores (see CharOffsets) from its
+// column masks, into `out`; as many words as record_words gives.
+void write_record(const uint64_t* columns, uint32_t count, ptrdiff_t pitch, int bytes_per_pixel, int32_t* out) {
+    uint32_t rows[64] = {};
+    uint64_t drawn = 0;
+    for (uint32_t x = 0; x < count; ++x) {
+        drawn |= columns[x];
+        for (uint64_t m = columns[x]; m != 0; m &= m - 1) rows[__builtin_ctzll(m)] |= uint32_t{1} << x;
+    }
+    const uint32_t height = drawn == 0 ? 0 : 64 - static_cast<uint32_t>(__builtin_clzll(drawn));
+    uint32_t count_of[PixelOffsets::kKinds] = {};
+    for (uint32_t y = 0; y < height; ++y) for_each_store(rows[y], y, [&](int k, uint32_t, int) { ++count_of[k]; });
+    uint32_t next[PixelOffsets::kKinds], at = 0;
+    for (int k = 0; k < PixelOffsets::kKinds; ++k) out[k] = static_cast<int32_t>(next[k] = at), at += count_of[k];
+    out[PixelOffsets::kKinds] = static_cast<int32_t>(at);
+    int32_t* stores = out + kRecordHead;
+    for (uint32_t y = 0; y < height; ++y)
+        for_each_store(rows[y], y, [&](int k, uint32_t row, int x) {
+            stores[next[k]++] = static_cast<int32_t>(row * pitch + x * bytes_per_pixel);
+        });
+}
+
+// The words of that record.
+size_t record_words(const uint64_t* columns, uint32_t count) {
+    uint32_t rows[64] = {};
+    for (uint32_t x = 0; x < count; ++x)
+        for (uint64_t m = columns[x]; m != 0; m &= m - 1) rows[__builtin_ctzll(m)] |= uint32_t{1} << x;
+    size_t words = kRecordHead;
+    for (uint32_t y = 0; y < 64; ++y) for_each_store(rows[y], y, [&](int, uint32_t, int) { ++words; });
+    return words;
+}
+
 }  // namespace
+
+const int32_t* add_char_offsets(const SDL_PreparedFont& prepared, const PixelOffsets& offsets, size_t index,
+                                const uint64_t* columns, uint32_t count) {
+    KeptLayouts& kept = prepared.layouts;
+    std::lock_guard<std::mutex> lock(kept.adding);
+    CharOffsets& chars = offsets.chars;
+    if (const int32_t* record = chars.find(index)) return record;  // another print made it
+    if (chars.full.load(std::memory_order_relaxed)) return nullptr;
+    // Only offsets that hold a slot count toward the budget; those that
+    // gave theirs up are released after this print and get no more.
+    const KeptLayouts::Slot* own = nullptr;
+    for (const KeptLayouts::Slot& slot : kept.slots)
+        if (slot.offsets.load() == &offsets) own = &slot;
+    if (own == nullptr) return nullptr;
+    std::atomic<CharOffsets::Chunk*>& chunk = chars.chunks[index / CharOffsets::kChunk];
+    const size_t words = record_words(columns, count);
+    const bool new_block = chars.block_used + words > chars.block_words;
+    const size_t block_words = std::max(words, CharOffsets::kBlockWords);
+    const size_t bytes = (chunk.load() == nullptr ? sizeof(CharOffsets::Chunk) : 0) +
+                         (new_block ? block_words * sizeof(int32_t) : 0);
+    kept.given_up.reserve(kept.given_up.size() + KeptLayouts::kSlots);
+    make_room(kept, bytes, own, false);
+    if (kept.kept_bytes + bytes > KeptLayouts::kBytes) {
+        chars.full.store(true, std::memory_order_relaxed);
+        return nullptr;
+    }
+    // Everything that can throw comes before anything is published.
+    std::unique_ptr<CharOffsets::Chunk> made_chunk(chunk.load() == nullptr ? new CharOffsets::Chunk() : nullptr);
+    if (new_block) {
+        chars.blocks.reserve(chars.blocks.size() + 1);
+        chars.blocks.emplace_back(new int32_t[block_words]);
+        chars.block_words = block_words, chars.block_used = 0;
+    }
+    int32_t* record = chars.blocks.back().get() + chars.block_used;
+    chars.block_used += words;
+    write_record(columns, count, offsets.pitch, offsets.bytes_per_pixel, record);
+    chars.bytes += bytes, kept.kept_bytes += bytes;
+    if (made_chunk != nullptr) chunk.store(made_chunk.release(), std::memory_order_release);
+    chunk.load(std::memory_order_relaxed)->record[index % CharOffsets::kChunk].store(record, std::memory_order_release);
+    return record;
+}
 
 void OffsetsInUse::release_when_idle(KeptLayouts& kept) noexcept {
     // An add under way releases them itself. With `adding` held no slot

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <type_traits>
 #include <vector>
@@ -29,6 +30,41 @@ struct ColumnRun {
     int32_t x, y0, y1;
 };
 
+// The stores of the glyphs beyond 127 drawn on one layout. Glyph i's are a
+// record found through chunk i / kChunk without a lock: `first` of each
+// kind of store, then the offsets (stores of kind k are
+// offsets[first[k] .. first[k + 1])). Records are written once, under
+// KeptLayouts::adding, into blocks that never move, and published with a
+// release store; a font of many glyphs takes a pointer per kChunk glyphs
+// until one of them is drawn.
+struct CharOffsets {
+    static constexpr size_t kChunk = 256;
+    static constexpr size_t kBlockWords = 2048;
+    struct Chunk {
+        std::atomic<const int32_t*> record[kChunk];
+    };
+    std::vector<std::atomic<Chunk*>> chunks;  // null until a glyph of the chunk is drawn
+    // Under KeptLayouts::adding:
+    std::vector<std::unique_ptr<int32_t[]>> blocks;
+    size_t block_words = 0, block_used = 0;  // of the last block
+    size_t bytes = 0;                        // of chunks and blocks
+    // Set once the layout's offsets reached the budget: glyphs beyond 127
+    // not made yet are drawn from their masks on it.
+    std::atomic<bool> full{false};
+
+    // The record of glyph i, or null when it has none on this layout yet.
+    const int32_t* find(size_t i) const {
+        const Chunk* chunk = chunks[i / kChunk].load(std::memory_order_acquire);
+        return chunk != nullptr ? chunk->record[i % kChunk].load(std::memory_order_acquire) : nullptr;
+    }
+    ~CharOffsets() {
+        for (std::atomic<Chunk*>& chunk : chunks) delete chunk.load();
+    }
+};
+
+// Words before a record's offsets: the first store of each kind, and the end.
+constexpr size_t kRecordHead = 5;
+
 // The drawn pixels of every glyph as byte offsets from the glyph's
 // top-left pixel, for surfaces of one pitch and pixel size: drawing a
 // glyph is then a load and a store per run of pixels, in address order.
@@ -37,15 +73,23 @@ struct ColumnRun {
 // stores of kind k are at[first[k][c] .. first[k][c + 1]). (Offsets from a
 // row and a column, which would fit every layout, took 1.45 times as long
 // to print the demo's message: a multiply and a shift more per store.)
+//
+// The glyphs beyond 127 get theirs in `chars`, each glyph the first time it
+// is printed on the layout.
 struct PixelOffsets {
     static constexpr int kKinds = 4;
     ptrdiff_t pitch;
     int bytes_per_pixel;
     uint32_t first[kKinds][129];
     std::vector<int32_t> at;
+    mutable CharOffsets chars;
 
-    size_t bytes() const { return sizeof *this + at.capacity() * sizeof at[0]; }
+    size_t bytes() const {
+        return sizeof *this + at.capacity() * sizeof at[0] + chars.chunks.capacity() * sizeof chars.chunks[0] +
+               chars.bytes;
+    }
 };
+static_assert(kRecordHead == PixelOffsets::kKinds + 1, "a record starts with the first store of each kind and the end");
 
 // The offsets a prepared font keeps, one set per surface layout that it
 // was printed on lately: up to kSlots layouts and kBytes bytes, past which
@@ -100,6 +144,14 @@ private:
 // (which it must have): kept from an earlier print on that layout, or made
 // now and kept.
 OffsetsInUse pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, int bytes_per_pixel);
+
+// The record of the stores of glyph `index` beyond 127 (whose column
+// masks are columns[0 .. count)) on the layout of `offsets`, which a print
+// holds: made now and kept with them. Null when the layout's offsets
+// reached their budget or gave their slot up: the glyph is then drawn from
+// its masks. Throws std::bad_alloc when there is no memory for it.
+const int32_t* add_char_offsets(const SDL_PreparedFont& prepared, const PixelOffsets& offsets, size_t index,
+                                const uint64_t* columns, uint32_t count);
 
 // Deletes a prepared form: its PreparedHead's release function.
 void delete_prepared(SDL_PreparedFont* prepared);

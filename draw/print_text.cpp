@@ -207,12 +207,21 @@ struct DirectWriter {
     // store() lays them, which rectangles are filled from too. The print
     // holds them (OffsetsInUse) outside the writer: a writer whose address
     // a call that is not inlined has seen is loaded again after every store
-    // of a pixel.
+    // of a pixel. Glyphs beyond 127 of the prepared font get theirs on their
+    // first print on this layout (add_char_offsets), are found without a
+    // lock after that, and are drawn as the 128 are.
+    const SDL_PreparedFont* const prepared;
     const mxfont::PixelOffsets* offsets;
     Uint8 pattern[8 * Bpp];
 
-    DirectWriter(SDL_Surface* s, Uint32 p, const mxfont::PixelOffsets* prepared_offsets)
-        : pixels(static_cast<Uint8*>(s->pixels)), pitch(s->pitch), box(clip_box(s)), pixel(p), offsets(prepared_offsets) {
+    DirectWriter(SDL_Surface* s, Uint32 p, const SDL_PreparedFont* prepared_font,
+                 const mxfont::PixelOffsets* prepared_offsets)
+        : pixels(static_cast<Uint8*>(s->pixels)),
+          pitch(s->pitch),
+          box(clip_box(s)),
+          pixel(p),
+          prepared(prepared_font),
+          offsets(prepared_offsets) {
         for (int i = 0; i < 8; ++i) store<Bpp>(pattern + i * Bpp, pixel);
         mxfont::drawn_with.writer = W;
     }
@@ -220,12 +229,10 @@ struct DirectWriter {
     // One pixel of value v at (x, y), which lies inside the clip rectangle.
     void plot(int32_t x, int32_t y, Uint32 v) const { store<Bpp>(pixels + y * pitch + x * Bpp, v); }
 
-    // The offsets' stores of kind K (1 << K pixels each) for glyph `code`.
+    // Stores of kind K (1 << K pixels each) at offsets at[first .. end).
     template <int K>
-    void runs(Uint8* origin, unsigned code) const {
+    static void runs(Uint8* origin, const int32_t* at, uint32_t first, uint32_t end, const Uint8* pattern) {
         constexpr int kBytes = (1 << K) * Bpp;
-        const int32_t* at = offsets->at.data();
-        const uint32_t first = offsets->first[K][code], end = offsets->first[K][code + 1];
         if constexpr ((kBytes & (kBytes - 1)) == 0) {
             // Copies of 1 to 32 bytes: held apart from the writer, which the
             // stores might overwrite as far as the compiler knows, so that
@@ -262,15 +269,45 @@ struct DirectWriter {
                 fill<Bpp>(origin + r->y0 * pitch + r->x0 * Bpp, pitch, r->x1 - r->x0, r->y1 - r->y0, pattern);
             return;
         }
-        // Glyphs beyond code 127 come as column masks under every writer
-        // of unscaled text.
+        if constexpr (W == Writer::offset_runs) {
+            if (g.form == InkForm::rows) {
+                const int32_t* at = offsets->at.data();
+                const uint32_t(&first)[mxfont::PixelOffsets::kKinds][129] = offsets->first;
+                const unsigned c = g.code;
+                runs<3>(origin, at, first[3][c], first[3][c + 1], pattern);
+                runs<2>(origin, at, first[2][c], first[2][c + 1], pattern);
+                runs<1>(origin, at, first[1][c], first[1][c + 1], pattern);
+                runs<0>(origin, at, first[0][c], first[0][c + 1], pattern);
+                return;
+            }
+            if (g.prepared_char != mxfont::kNotPreparedChar && prepared_char(origin, g)) return;
+        }
+        // Glyphs beyond code 127 not drawn from offsets come as column masks
+        // under every writer of unscaled text.
         if (g.form == InkForm::columns) return store_columns<Bpp>(origin, pitch, pixel, g.columns, g.count);
-        if constexpr (W == Writer::offset_runs)
-            runs<3>(origin, g.code), runs<2>(origin, g.code), runs<1>(origin, g.code), runs<0>(origin, g.code);
 #if defined(__x86_64__) || defined(__i386__)
         if constexpr (W == Writer::row_vectors)
             store_rows<Bpp>(origin, pitch, g.rows, g.top, g.bottom, g.right, pixel);
 #endif
+    }
+
+    // A prepared font's glyph beyond 127 from its offsets for this layout,
+    // made now on its first print here; false when the layout's offsets
+    // are full.
+    bool prepared_char(Uint8* origin, const PlacedGlyph& g) const {
+        const int32_t* record = offsets->chars.find(g.prepared_char);
+        if (record == nullptr && !offsets->chars.full.load(std::memory_order_relaxed))
+            record = mxfont::add_char_offsets(*prepared, *offsets, g.prepared_char, g.columns, g.count);
+        if (record == nullptr) return false;
+        const int32_t* at = record + mxfont::kRecordHead;
+        const uint32_t first[] = {static_cast<uint32_t>(record[0]), static_cast<uint32_t>(record[1]),
+                                  static_cast<uint32_t>(record[2]), static_cast<uint32_t>(record[3]),
+                                  static_cast<uint32_t>(record[4])};
+        runs<3>(origin, at, first[3], first[4], pattern);
+        runs<2>(origin, at, first[2], first[3], pattern);
+        runs<1>(origin, at, first[1], first[2], pattern);
+        runs<0>(origin, at, first[0], first[1], pattern);
+        return true;
     }
 };
 
@@ -296,19 +333,20 @@ struct PixelWriter {
 // when there is no memory for them its glyphs are stored pixel by pixel.
 template <int Bpp, class Walk>
 void print_directly(SDL_Surface* surface, Uint32 color, const mxfont::TextLayout& layout, Walk&& walk) {
+    const SDL_PreparedFont* prepared = layout.prepared();
     switch (layout.plan().writer) {
     case Writer::offset_runs: {
-        const mxfont::OffsetsInUse in_use = mxfont::pixel_offsets(*layout.prepared(), surface->pitch, Bpp);
+        const mxfont::OffsetsInUse in_use = mxfont::pixel_offsets(*prepared, surface->pitch, Bpp);
         if (in_use.offsets == nullptr)
-            return walk(DirectWriter<Bpp, Writer::visible_pixels>(surface, color, nullptr));
-        return walk(DirectWriter<Bpp, Writer::offset_runs>(surface, color, in_use.offsets));
+            return walk(DirectWriter<Bpp, Writer::visible_pixels>(surface, color, prepared, nullptr));
+        return walk(DirectWriter<Bpp, Writer::offset_runs>(surface, color, prepared, in_use.offsets));
     }
 #if defined(__x86_64__) || defined(__i386__)
-    case Writer::row_vectors: return walk(DirectWriter<Bpp, Writer::row_vectors>(surface, color, nullptr));
+    case Writer::row_vectors: return walk(DirectWriter<Bpp, Writer::row_vectors>(surface, color, prepared, nullptr));
 #endif
-    case Writer::column_bits: return walk(DirectWriter<Bpp, Writer::column_bits>(surface, color, nullptr));
-    case Writer::rect_fills: return walk(DirectWriter<Bpp, Writer::rect_fills>(surface, color, nullptr));
-    default: return walk(DirectWriter<Bpp, Writer::visible_pixels>(surface, color, nullptr));
+    case Writer::column_bits: return walk(DirectWriter<Bpp, Writer::column_bits>(surface, color, prepared, nullptr));
+    case Writer::rect_fills: return walk(DirectWriter<Bpp, Writer::rect_fills>(surface, color, prepared, nullptr));
+    default: return walk(DirectWriter<Bpp, Writer::visible_pixels>(surface, color, prepared, nullptr));
     }
 }
 

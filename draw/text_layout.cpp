@@ -44,6 +44,8 @@ TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool dire
     const SDL_FontChars* chars = font->chars;
     if (chars != nullptr && chars->width == font->width && chars->height == font->height && chars->count > 0)
         chars_ = chars;
+    chars_prepared_ = chars_ != nullptr && prepared_ != nullptr && form_ != InkForm::rects &&
+                      prepared_->char_count == chars_->count;
     switch (chars != nullptr ? chars->replacement : SDL_REPLACE_GLYPH) {
     case SDL_REPLACE_NONE: replacement_ = kNoGlyphKey; break;
     case SDL_REPLACE_BOX: replacement_ = kBoxKey; break;
@@ -206,10 +208,8 @@ const GlyphInk& TextLayout::char_ink(uint32_t key) {
     return char_inks_.emplace(key, g).first->second;
 }
 
-const CharInk* TextLayout::prepared_char(uint32_t key) {
-    const size_t index = key - kFirstCharKey;
-    std::atomic<const CharInk*>& slot = prepared_->chars[index];
-    if (const CharInk* kept = slot.load(std::memory_order_acquire)) return kept;
+const CharInk* TextLayout::prepare_char(uint32_t key) {
+    std::atomic<const CharInk*>& slot = prepared_->chars[key - kFirstCharKey];
     auto made = std::make_unique<CharInk>();
     made->columns.resize(static_cast<size_t>(font_->width));
     made->ink = bit_columns(char_bits(key), font_->width, font_->height, made->columns.data(), 0);

@@ -53,7 +53,10 @@ struct CharChoice {
 // The pointers of the other forms are null. top, right and bottom are the
 // first and last drawn row and the last drawn column. `code` is the glyph's
 // code, or 128 for every glyph beyond them (which is never in a prepared
-// font's forms).
+// font's forms). `prepared_char` is the glyph number in the font's `chars`
+// of a glyph beyond 127 taken from the prepared font, whose pixel offsets
+// are kept per surface layout; kNotPreparedChar for every other glyph.
+constexpr uint32_t kNotPreparedChar = 0xFFFFFFFFu;
 struct PlacedGlyph {
     int64_t x, y;
     InkForm form;
@@ -63,6 +66,7 @@ struct PlacedGlyph {
     const InkRect* rects;
     uint32_t count;
     int32_t top, right, bottom;
+    uint32_t prepared_char;
 };
 
 // Masks (or rectangles, or spans) of the glyphs built so far: inline room
@@ -130,10 +134,16 @@ public:
     size_t walk(const char* text, int x, int y, Sink&& sink);
 
     // The glyph for a code point beyond 127 (or kBadSequence).
+    // A text's characters mostly lie in the run of the one before, which
+    // is tried first.
     CharChoice choose(uint32_t code) const {
         if (code != kBadSequence && chars_ != nullptr) {
-            const long index = find_char(*chars_, code);
-            if (index >= 0) return CharChoice{kFirstCharKey + static_cast<uint32_t>(index), false};
+            if (code - last_run_.first <= last_run_.last - last_run_.first)
+                return CharChoice{kFirstCharKey + last_run_.index + (code - last_run_.first), false};
+            if (const SDL_FontCharRun* run = find_run(*chars_, code)) {
+                last_run_ = *run;
+                return CharChoice{kFirstCharKey + run->index + (code - run->first), false};
+            }
         }
         return CharChoice{replacement_, true};
     }
@@ -180,17 +190,19 @@ private:
 
     const GlyphInk& char_ink(uint32_t key);
     // A glyph beyond 127 from the prepared font's lazily prepared ones.
-    const CharInk* prepared_char(uint32_t key);
-    // Whether glyphs beyond 127 come from the prepared font.
-    bool chars_prepared() const {
-        return prepared_ != nullptr && form_ != InkForm::rects && chars_ != nullptr &&
-               prepared_->char_count == chars_->count;
+    const CharInk* prepared_char(uint32_t key) {
+        const CharInk* kept = prepared_->chars[key - kFirstCharKey].load(std::memory_order_acquire);
+        return kept != nullptr ? kept : prepare_char(key);
     }
+    const CharInk* prepare_char(uint32_t key);
     const unsigned char* char_bits(uint32_t key);
     void add_rect(int32_t x, int32_t y_begin, int32_t y_end, GlyphInk& g);
 
     const SDL_Font* font_;
     const SDL_FontChars* chars_ = nullptr;  // the font's glyphs beyond 127, when of its cells' size
+    // The run choose() found last; at first one that holds no code point.
+    mutable SDL_FontCharRun last_run_{kBadSequence, kBadSequence, 0};
+    bool chars_prepared_ = false;               // glyphs beyond 127 come from the prepared font
     uint32_t replacement_ = kNoGlyphKey;    // the key that replaces a character the font lacks
     // Glyphs beyond 127 used by this call: column masks (unscaled) or
     // rectangles (in rects_), by key.
@@ -261,27 +273,29 @@ size_t TextLayout::walk(const char* text, int x, int y, Sink&& sink) {
 }
 
 __attribute__((always_inline)) inline PlacedGlyph TextLayout::place(unsigned code, int64_t x, int64_t y) {
-    if (!drawable_) return PlacedGlyph{x, y, form_, static_cast<uint8_t>(code), nullptr, nullptr, nullptr, 0, 0, -1, -1};
+    if (!drawable_)
+        return PlacedGlyph{x, y, form_, static_cast<uint8_t>(code), nullptr, nullptr, nullptr, 0, 0, -1, -1, kNotPreparedChar};
     const GlyphInk& g = ink(code);
     return PlacedGlyph{x, y, form_, static_cast<uint8_t>(code), form_ == InkForm::columns ? columns_at(g.first) : nullptr,
                        form_ == InkForm::rows ? rows_at(g.first) : nullptr,
                        form_ == InkForm::rects ? rects_.at(g.first) : nullptr, g.count, g.top, g.right,
-                       g.bottom};
+                       g.bottom, kNotPreparedChar};
 }
 
-inline PlacedGlyph TextLayout::place_key(uint32_t key, int64_t x, int64_t y) {
+__attribute__((always_inline)) inline PlacedGlyph TextLayout::place_key(uint32_t key, int64_t x, int64_t y) {
     if (key < kFirstCharKey) return place(key, x, y);
-    if (!drawable_ || key == kNoGlyphKey) return PlacedGlyph{x, y, form_, 128, nullptr, nullptr, nullptr, 0, 0, -1, -1};
-    if (key != kBoxKey && chars_prepared()) {
+    if (!drawable_ || key == kNoGlyphKey)
+        return PlacedGlyph{x, y, form_, 128, nullptr, nullptr, nullptr, 0, 0, -1, -1, kNotPreparedChar};
+    if (key != kBoxKey && chars_prepared_) {
         const CharInk* c = prepared_char(key);
         return PlacedGlyph{x, y, InkForm::columns, 128, c->columns.data(), nullptr, nullptr, c->ink.count,
-                           c->ink.top, c->ink.right, c->ink.bottom};
+                           c->ink.top, c->ink.right, c->ink.bottom, key - kFirstCharKey};
     }
     const GlyphInk& g = char_ink(key);
     const bool rects = form_ == InkForm::rects;
     return PlacedGlyph{x, y, rects ? InkForm::rects : InkForm::columns, 128,
                        rects ? nullptr : char_columns_.data() + g.first, nullptr,
-                       rects ? rects_.at(g.first) : nullptr, g.count, g.top, g.right, g.bottom};
+                       rects ? rects_.at(g.first) : nullptr, g.count, g.top, g.right, g.bottom, kNotPreparedChar};
 }
 
 inline const GlyphInk& TextLayout::ink(unsigned code) {

@@ -81,16 +81,6 @@ SDL_GlyphMetrics ink_metrics(const unsigned char* bits, int32_t width, int32_t h
     return {right - left + 2, -left};
 }
 
-long find_char(const SDL_FontChars& chars, uint32_t code) {
-    // The last run starting at or before the code.
-    auto after = std::upper_bound(chars.runs.begin(), chars.runs.end(), code,
-                                  [](uint32_t c, const SDL_FontCharRun& run) { return c < run.first; });
-    if (after == chars.runs.begin()) return -1;
-    const SDL_FontCharRun& run = *(after - 1);
-    if (code > run.last) return -1;
-    return static_cast<long>(run.index + (code - run.first));
-}
-
 std::string chars_problem(const SDL_FontChars& chars, int32_t width, int32_t height) {
     if (chars.width != width || chars.height != height)
         return "glyphs of " + std::to_string(chars.width) + " x " + std::to_string(chars.height) +

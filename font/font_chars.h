@@ -3,6 +3,7 @@
 #ifndef MXFONT_FONT_FONT_CHARS_H
 #define MXFONT_FONT_FONT_CHARS_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -37,9 +38,22 @@ constexpr uint32_t kLastCodePoint = 0x10FFFF;
 // Bytes of one glyph row of `width` cells.
 inline size_t char_row_bytes(int32_t width) { return (static_cast<size_t>(width > 0 ? width : 0) + 7) / 8; }
 
+// The run that holds `code`, or null when the font holds no glyph for it.
+inline const SDL_FontCharRun* find_run(const SDL_FontChars& chars, uint32_t code) {
+    // The last run starting at or before the code.
+    auto after = std::upper_bound(chars.runs.begin(), chars.runs.end(), code,
+                                  [](uint32_t c, const SDL_FontCharRun& run) { return c < run.first; });
+    if (after == chars.runs.begin()) return nullptr;
+    const SDL_FontCharRun& run = *(after - 1);
+    return code <= run.last ? &run : nullptr;
+}
+
 // The glyph number of `code`, or -1 when the font holds no glyph for it.
 // Codes below 128 are never here (they are the font's cells).
-long find_char(const SDL_FontChars& chars, uint32_t code);
+inline long find_char(const SDL_FontChars& chars, uint32_t code) {
+    const SDL_FontCharRun* run = find_run(chars, code);
+    return run != nullptr ? static_cast<long>(run->index + (code - run->first)) : -1;
+}
 
 // The metrics of a glyph of rows of bits without metrics of its own, as
 // for a font without metrics: ink and one pixel, its first ink column at

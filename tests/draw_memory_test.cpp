@@ -74,6 +74,12 @@ TEST(DrawMemory, OutOfMemoryDrawsLessAndSaysSo) {
         {"UTF-8, prepared, glyphs beyond 127 prepared on first use", true,
          [&](SDL_Surface* s, SDL_Font* f) { SDL_PrintStringUTF8(s, f, 0, 0, 0xFF, utf8); },
          [&](SDL_Font* f) { return SDL_MeasureStringUTF8(f, 0, 0, utf8, nullptr); }},
+        {"UTF-8 laid out by metrics, prepared", true,
+         [&](SDL_Surface* s, SDL_Font* f) { SDL_PrintLayoutString(s, f, 3, 2, 0xFF, &utf8_style, utf8); },
+         [&](SDL_Font* f) {
+             const SDL_TextMetrics m = SDL_MeasureLayoutString(f, &utf8_style, utf8);
+             return SDL_TextSize{m.box.w, m.box.h};
+         }},
         {"UTF-8 laid out by metrics", false,
          [&](SDL_Surface* s, SDL_Font* f) { SDL_PrintLayoutString(s, f, 3, 2, 0xFF, &utf8_style, utf8); },
          [&](SDL_Font* f) {
@@ -124,6 +130,11 @@ TEST(DrawMemory, OutOfMemoryDrawsLessAndSaysSo) {
             // without, drew the whole text.
             if (completed || error.empty()) EXPECT_TRUE(SurfaceMatches(s.get(), whole_picture));
             else EXPECT_EQ(error.substr(error.find(':')), ": out of memory") << error;
+            // With memory again, the same font (and what it kept) draws it all.
+            SurfacePtr again = make_surface(32, 700, 120);
+            ASSERT_TRUE(again);
+            c.print(again.get(), &f);
+            EXPECT_TRUE(SurfaceMatches(again.get(), whole_picture));
 
             SDL_ClearError();
             counted_new::allocations_left = fail_at;

@@ -2,13 +2,18 @@
 // that gives the font new cells, used only while it matches the font.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "draw/draw.h"
+#include "draw/prepared_font.h"
+#include "tests/drawing_forms.h"
 #include "tests/temp_dir.h"
 #include "tests/surface_check.h"
 
@@ -42,6 +47,76 @@ std::vector<Uint32> pixels_of(SDL_Surface* s) {
     for (int y = 0; y < s->h; ++y)
         for (int x = 0; x < s->w; ++x) pixels.push_back(pixel_at(s, x, y));
     return pixels;
+}
+
+// The code point of glyph i beyond 127: 256 from U+0100, 256 from U+0400,
+// the rest from U+4E00.
+uint32_t char_code(size_t i) { return i < 256 ? 0x100 + i : i < 512 ? 0x400 + (i - 256) : 0x4E00 + (i - 512); }
+
+// `count` glyphs beyond 127 for each font, glyph i's cell (x, y) drawn
+// where drawn(i, x, y).
+template <class Drawn>
+void add_chars(std::initializer_list<SDL_Font*> fonts, size_t count, Drawn&& drawn) {
+    for (SDL_Font* f : fonts) {
+        const size_t row = (static_cast<size_t>(f->width) + 7) / 8;
+        std::vector<uint32_t> codes;
+        std::vector<unsigned char> bits(count * row * f->height);
+        for (size_t i = 0; i < count; ++i) {
+            codes.push_back(char_code(i));
+            for (int y = 0; y < f->height; ++y)
+                for (int x = 0; x < f->width; ++x)
+                    if (drawn(static_cast<int>(i), x, y)) bits[(i * f->height + y) * row + x / 8] |= 0x80 >> (x % 8);
+        }
+        ASSERT_TRUE(SDL_set_font_chars(f, count, codes.data(), bits.data(), nullptr));
+    }
+}
+
+// The text of glyphs `first` to `first + count - 1` beyond 127, in UTF-8.
+std::string utf8_of(size_t first, size_t count) {
+    std::string out;
+    for (size_t i = first; i < first + count; ++i) {
+        const uint32_t c = char_code(i);
+        if (c < 0x800) out += static_cast<char>(0xC0 | c >> 6);
+        else out += static_cast<char>(0xE0 | c >> 12), out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// What the text prints, pixel by pixel, by the layout's rules: each glyph's
+// drawn cells at the pen (its bits as SDL_get_font_char gives them), the
+// pen moved by its rightmost drawn column (by the last advance for a glyph
+// without ink), lines by the deepest drawn row; only pixels inside `clip`.
+Picture reference_utf8(SDL_Font* font, int w, int h, const SDL_Rect& clip, int x, int y, Uint32 color,
+                       const std::string& text) {
+    Picture picture(w, h);
+    const size_t row = (static_cast<size_t>(font->width) + 7) / 8;
+    std::vector<unsigned char> bits(row * font->height);
+    long long pen_x = x, pen_y = y, advance = 0, line_step = 0;
+    for (size_t at = 0; at < text.size();) {
+        const unsigned char b = static_cast<unsigned char>(text[at]);
+        const int length = b < 0x80 ? 1 : b < 0xE0 ? 2 : 3;
+        uint32_t code = length == 1 ? b : b & (length == 2 ? 0x1F : 0x0F);
+        for (int i = 1; i < length; ++i) code = code << 6 | (static_cast<unsigned char>(text[at + i]) & 0x3F);
+        at += static_cast<size_t>(length);
+        if (code == '\n') {
+            pen_x = x, pen_y += line_step;
+            continue;
+        }
+        std::fill(bits.begin(), bits.end(), 0);
+        SDL_get_font_char(font, code, bits.data(), nullptr);
+        for (int j = 0; j < font->width; ++j)
+            for (int i = 0; i < font->height; ++i) {
+                if (!(bits[static_cast<size_t>(i) * row + j / 8] & (0x80 >> (j % 8)))) continue;
+                const long long px = pen_x + j, py = pen_y + i;
+                if (px >= clip.x && py >= clip.y && px < clip.x + clip.w && py < clip.y + clip.h)
+                    picture.set(px, py, color);
+                advance = j;
+                line_step = std::max<long long>(line_step, i);
+            }
+        pen_x += advance;
+    }
+    return picture;
 }
 
 }  // namespace
@@ -136,16 +211,22 @@ TEST(PreparedFont, AFormOfAnotherSizeIsNotUsed) {
 // One prepared font printed from two threads at once, each on surfaces of
 // its own 12 layouts (pitch and pixel size) in turn: more than the font
 // keeps, so that offsets are made, kept and given up while the other
-// thread prints. Every print gives the unprepared font's pixels.
+// thread prints, and the offsets of glyphs beyond 127 are made for each
+// layout by whichever thread prints them first. Every print gives the
+// unprepared font's pixels.
 TEST(PreparedFont, TwoThreadsPrintOneFontOnMoreLayoutsThanItKeeps) {
     SDL_Font font, plain;
     SDL_zero(&font), SDL_zero(&plain);
     init_patterned({&font, &plain}, 6, 7, 7, 3, 5);
+    add_chars({&font, &plain}, 600, [](int i, int x, int y) { return (i * 3 + x * 5 + y) % 4 == 0; });
     SDL_prepare_font(&font);
     const char* text = "mixed\nglyphs 0123";
+    // Lines that fit on every surface, as offsets are used for glyphs wholly on it.
+    const std::string utf8 =
+        "m" + utf8_of(0, 11) + "\n" + utf8_of(240, 12) + "\n" + utf8_of(252, 12) + "\n" + utf8_of(590, 10);
     struct Target {
         SurfacePtr surface;
-        std::vector<Uint32> want;
+        std::vector<Uint32> want, want_utf8;
     };
     // The surfaces are made here: the threads call nothing of SDL's, whose
     // own per-thread state (SDL2's) is never freed for threads it did not start.
@@ -153,9 +234,10 @@ TEST(PreparedFont, TwoThreadsPrintOneFontOnMoreLayoutsThanItKeeps) {
         std::vector<Target> targets;
         for (int i = 0; i < 12; ++i) {
             const int bits = i % 3 == 0 ? 16 : 32, w = first_width + i;
-            SurfacePtr want = make_surface(bits, w, 20);
+            SurfacePtr want = make_surface(bits, w, 40), want_utf8 = make_surface(bits, w, 40);
             SDL_PrintText(want.get(), &plain, 1, 1, 7, "%s", text);
-            targets.push_back(Target{make_surface(bits, w, 20), pixels_of(want.get())});
+            SDL_PrintStringUTF8(want_utf8.get(), &plain, 1, 1, 7, utf8.c_str());
+            targets.push_back(Target{make_surface(bits, w, 40), pixels_of(want.get()), pixels_of(want_utf8.get())});
         }
         return targets;
     };
@@ -168,6 +250,9 @@ TEST(PreparedFont, TwoThreadsPrintOneFontOnMoreLayoutsThanItKeeps) {
             std::memset(s->pixels, 0, static_cast<size_t>(s->pitch) * s->h);
             SDL_PrintText(s, &font, 1, 1, 7, "%s", text);
             if (pixels_of(s) != t.want) ++wrong;
+            std::memset(s->pixels, 0, static_cast<size_t>(s->pitch) * s->h);
+            SDL_PrintStringUTF8(s, &font, 1, 1, 7, utf8.c_str());
+            if (pixels_of(s) != t.want_utf8) ++wrong;
         }
     };
     std::thread a(run, &a_targets), b(run, &b_targets);
@@ -225,5 +310,88 @@ TEST(PreparedFont, LayoutsOfOnePitchAndAnotherPixelSizeAreKeptApart) {
                     << l.bits << " bits, round " << round << (reversed ? ", largest pixels first" : "");
             }
     }
+    SDL_free_font(&font), SDL_free_font(&plain);
+}
+
+class PreparedFontLevels : public EachSimdLevel {};
+MXFONT_EACH_SIMD_LEVEL(PreparedFontLevels);
+
+// Glyphs beyond 127 of three chunks of the lookup, with and without ink,
+// printed on 24 layouts (every pixel size, 24 pitches: more than the font
+// keeps), wholly on the surface, cut by its edges and by a clip rectangle,
+// twice round: the prepared font prints what the unprepared one does and
+// what the glyphs' bits say. A font of wide rows (runs of 8 pixels and
+// more) and one of 32 x 64 cells, which fills the bytes kept after a few
+// layouts.
+TEST_P(PreparedFontLevels, GlyphsBeyond127PrintAsTheirBitsOnEveryLayout) {
+    struct Font {
+        int w, h;
+        bool (*drawn)(int, int, int);
+    };
+    const Font fonts[] = {
+        {13, 9, [](int i, int x, int y) { return i % 41 != 7 && (i * 7 + x * (x > 9 ? 1 : 5) + y * 3) % 11 < 6; }},
+        {32, 64, [](int i, int x, int y) { return (i + x / 9 + y * 5) % 13 != 0; }},
+    };
+    // Glyphs of each chunk, ASCII among them, on two lines.
+    const std::string text = "a" + utf8_of(0, 30) + " b" + utf8_of(126, 6) + utf8_of(250, 12) + "\n" + utf8_of(500, 40) + "!";
+    for (const Font& f : fonts) {
+        SCOPED_TRACE(::testing::Message() << f.w << " x " << f.h);
+        SDL_Font font, plain;
+        SDL_zero(&font), SDL_zero(&plain);
+        init_patterned({&font, &plain}, f.w, f.h, 3, 2, 5);
+        add_chars({&font, &plain}, 600, f.drawn);
+        SDL_prepare_font(&font);
+        const int bits[] = {8, 16, 24, 32};
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < 24; ++i) {
+                const int b = bits[i % 4], w = 300 + 7 * i, h = 2 * f.h + 20;
+                SCOPED_TRACE(::testing::Message() << b << " bits, " << w << " wide, round " << round);
+                // Wholly on the surface; cut by a clip rectangle; over its edges.
+                const int way = i % 3, x = way == 2 ? -5 : 2, y = way == 2 ? -3 : 2;
+                const SDL_Rect clip = way == 1 ? SDL_Rect{9, 5, static_cast<Uint16>(w / 2), static_cast<Uint16>(f.h)}
+                                               : SDL_Rect{0, 0, static_cast<Uint16>(w), static_cast<Uint16>(h)};
+                SurfacePtr got = make_surface(b, w, h), unprepared = make_surface(b, w, h);
+                SDL_Rect c = clip;
+                SDL_SetClipRect(got.get(), &c), SDL_SetClipRect(unprepared.get(), &c);
+                const Uint32 color = stored(got.get(), 0xA5C3E7);
+                SDL_PrintStringUTF8(got.get(), &font, x, y, color, text.c_str());
+                SDL_PrintStringUTF8(unprepared.get(), &plain, x, y, color, text.c_str());
+                const Picture want = reference_utf8(&plain, w, h, clip, x, y, color, text);
+                EXPECT_TRUE(SurfaceMatches(got.get(), want));
+                EXPECT_TRUE(SurfaceMatches(unprepared.get(), want));
+            }
+        SDL_free_font(&font), SDL_free_font(&plain);
+    }
+}
+
+// Every glyph of a font of 2,000 glyphs beyond 127, each of 32 x 64 cells
+// of long runs, printed on one layout: their offsets stop at the bytes the
+// font keeps, and the glyphs past that print as their bits all the same.
+TEST(PreparedFont, OffsetsOfGlyphsBeyond127StayWithinTheBytesKept) {
+    SDL_Font font, plain;
+    SDL_zero(&font), SDL_zero(&plain);
+    init_patterned({&font, &plain}, 32, 64, 1, 1, 7);
+    const size_t count = 2000;
+    add_chars({&font, &plain}, count, [](int i, int x, int y) { return (i + x / 3 + y) % 9 != 0; });
+    SDL_prepare_font(&font);
+    SurfacePtr got = make_surface(32, 40, 70), unprepared = make_surface(32, 40, 70);
+    size_t wrong = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string text = utf8_of(i, 1);
+        std::memset(got->pixels, 0, static_cast<size_t>(got->pitch) * got->h);
+        std::memset(unprepared->pixels, 0, static_cast<size_t>(unprepared->pitch) * unprepared->h);
+        SDL_PrintStringUTF8(got.get(), &font, 1, 1, 7, text.c_str());
+        SDL_PrintStringUTF8(unprepared.get(), &plain, 1, 1, 7, text.c_str());
+        wrong += pixels_of(got.get()) != pixels_of(unprepared.get());
+    }
+    EXPECT_EQ(wrong, 0u);
+    const SDL_Rect all{0, 0, 40, 70};
+    const Picture last = reference_utf8(&plain, 40, 70, all, 1, 1, 7, utf8_of(count - 1, 1));
+    EXPECT_TRUE(SurfaceMatches(got.get(), last));
+    size_t kept = 0;
+    for (const auto& slot : font.prepared->layouts.slots)
+        if (const mxfont::PixelOffsets* offsets = slot.offsets.load()) kept += offsets->bytes();
+    EXPECT_GT(kept, mxfont::KeptLayouts::kBytes / 2);
+    EXPECT_LE(kept, mxfont::KeptLayouts::kBytes);
     SDL_free_font(&font), SDL_free_font(&plain);
 }

@@ -40,14 +40,28 @@ function colour(name) {
   };
 }
 
+// A whole number that may be negative.
+function integer(name, low, high) {
+  return function (text) {
+    var t = text.trim();
+    if (!/^-?[0-9]+$/.test(t) || +t < low || +t > high)
+      return { error: name + " takes a whole number from " + low + " to " + high + ", not '" + text + "'" };
+    return { value: String(+t) };
+  };
+}
+
 function asIs(text) { return { value: text }; }
 function oneOf(values) {
   return function (text) { return values.indexOf(text) >= 0 ? { value: text } : { error: "'" + text + "' is not a choice" }; };
 }
 
 var scaled = function (s) { return s.size === "scaled"; };
+var face = function (s) { return s.layout === "face"; };
+var lineBackground = function (s) { return face(s) && s.linebg === "1"; };
+var checked = oneOf(["0", "1"]);
 // key: the address's name; views: what a change redraws; when: the row
-// counts only then.
+// counts only then (its field is disabled otherwise). The rows of the
+// face's layout are its style: SDL_TEXT_ flags and the record's fields.
 var CONTROLS = [
   { key: "text", id: "text", read: asIs, views: ["text"] },
   { key: "size", id: "size-mode", read: oneOf(["font", "scaled"]), views: ["text"] },
@@ -59,7 +73,27 @@ var CONTROLS = [
   { key: "zoom", id: "zoom", read: oneOf(["1", "2", "3", "4", "6", "8", "12", "16"]), views: ["zoom"] },
   { key: "grid", id: "grid", read: oneOf(["0", "1"]), views: ["zoom"], checkbox: true },
   { key: "cells", id: "cells", read: oneOf(["0", "1"]), views: ["text"], checkbox: true },
+  { key: "layout", id: "layout", read: oneOf(["cells", "face"]), views: ["text"] },
+  { key: "align", id: "align", read: oneOf(["left", "center", "right"]), views: ["text"], when: face },
+  { key: "width", id: "layout-width", read: whole("Width", 0, 100000), views: ["text"], when: face },
+  { key: "wrap", id: "wrap", read: checked, views: ["text"], checkbox: true, when: face, flag: 0x40 },
+  { key: "spacing", id: "letter-spacing", read: integer("Letter spacing", -1000, 1000), views: ["text"], when: face },
+  { key: "bold", id: "bold", read: checked, views: ["text"], checkbox: true, when: face, flag: 0x01 },
+  { key: "italic", id: "italic", read: checked, views: ["text"], checkbox: true, when: face, flag: 0x02 },
+  { key: "underline", id: "underline", read: checked, views: ["text"], checkbox: true, when: face, flag: 0x04 },
+  { key: "strike", id: "strikethrough", read: checked, views: ["text"], checkbox: true, when: face, flag: 0x08 },
+  { key: "mono", id: "monospaced", read: checked, views: ["text"], checkbox: true, when: face, flag: 0x20 },
+  { key: "linebg", id: "line-background", read: checked, views: ["text"], checkbox: true, when: face, flag: 0x10 },
+  { key: "linecolor", id: "line-color", read: colour("Line background"), views: ["text"], picker: "line-color-picker",
+    when: lineBackground },
 ];
+
+// The SDL_TEXT_ flags the face's layout is drawn with.
+function styleFlags(s) {
+  var flags = 0;
+  for (var row of CONTROLS) if (row.flag && s[row.key] === "1") flags |= row.flag;
+  return flags;
+}
 
 function fieldValue(row) {
   var field = $(row.id);
@@ -83,7 +117,11 @@ function readSettings() {
     $(row.id).setAttribute("aria-invalid", got.error && counts ? "true" : "false");
     if (got.error && counts) s.errors.push({ message: got.error, views: row.views });
   }
-  $("glyph-w").disabled = $("glyph-h").disabled = !scaled(s);
+  for (var row of CONTROLS) {
+    if (!row.when) continue;
+    $(row.id).disabled = !row.when(s);
+    if (row.picker) $(row.picker).disabled = !row.when(s);
+  }
   return s;
 }
 
@@ -171,6 +209,8 @@ function hex(text) { return parseInt(text, 16); }
 function drawText(s) {
   var note = "", box = "-", errors = errorsFor(s, "text"), outcome = -1;
   if (errors.length === 0) {
+    Module._preview_style(face(s), ["left", "center", "right"].indexOf(s.align), +s.width, +s.spacing, styleFlags(s),
+                          hex(s.linecolor || "000000"));
     outcome = Module.ccall("preview_text", "number", ["string", "number", "number", "number", "number", "number"],
                                [s.text, scaled(s) ? s.w : 0, scaled(s) ? s.h : 0, hex(s.color), hex(s.bg), +s.bits]);
     var size = Module._preview_box_w() + " x " + Module._preview_box_h();
@@ -188,7 +228,7 @@ function drawText(s) {
   $("box").textContent = box;
   $("text-note").textContent = note;
   $("text-note").hidden = note === "";
-  markMissing(s.text);
+  markMissing(s, errors.length === 0 ? Module._preview_replaced() : null);
 }
 
 // Each glyph's cell and the font's baseline in it, and the measured box,
@@ -200,10 +240,11 @@ function drawOverlay(s, drawn) {
   overlay.toggleAttribute("hidden", !(drawn && s.cells === "1"));  // an SVG element has no .hidden
   if (overlay.hasAttribute("hidden")) return;
   var w = Module._preview_width(0), h = Module._preview_height(0);
+  overlay.setAttribute("viewBox", "0 0 " + w + " " + h);
+  if (face(s)) return drawFaceOverlay(add);
   var cw = scaled(s) ? s.w : Module._preview_font_w(), ch = scaled(s) ? s.h : Module._preview_font_h();
   // The first drawn row that shows the font's baseline row.
   var base = Math.ceil(Module._preview_baseline() * ch / Math.max(Module._preview_font_h(), 1));
-  overlay.setAttribute("viewBox", "0 0 " + w + " " + h);
   var count = Module.ccall("preview_cells", "number", ["string", "number", "number"],
                            [s.text, scaled(s) ? s.w : 0, scaled(s) ? s.h : 0]);
   var at = Module._preview_cells_data() / 4;
@@ -218,6 +259,20 @@ function drawOverlay(s, drawn) {
     add("line", { x1: x, y1: y + base, x2: x + cw, y2: y + base, class: "baseline" });
   }
   add("rect", { x: 0, y: 0, width: w, height: h, class: "box" });
+}
+
+// Laid out by the face: each line's advance box, its baseline, and the
+// box of every pixel drawn, dashed.
+function drawFaceOverlay(add) {
+  var skip = Module._preview_face_line_skip(), ascent = Module._preview_face_ascent();
+  for (var i = 0; i < Module._preview_face_lines(); ++i) {
+    var x = Module._preview_face_line_x(i), top = Module._preview_face_top() + i * skip;
+    var lw = Module._preview_face_line_w(i);
+    add("rect", { x: x, y: top, width: lw, height: skip, class: "cell" });
+    add("line", { x1: x, y1: top + ascent, x2: x + lw, y2: top + ascent, class: "baseline" });
+  }
+  add("rect", { x: Module._preview_face_ink_x(), y: Module._preview_face_ink_y(), width: Module._preview_face_ink_w(),
+                height: Module._preview_face_ink_h(), class: "box" });
 }
 
 function drawSheet(s) {
@@ -278,34 +333,67 @@ function render() {
 
 // --- Characters the font cannot draw ------------------------------------
 
-function drawable(ch) {
-  var code = ch.codePointAt(0);
-  return code === 10 || code === 32 || (code < 128 && inkTable[code]);
+// Whether the font has a glyph for each code point asked about
+// (SDL_get_font_char), kept until the font changes.
+var charTable = new Map();
+function inFont(code) {
+  if (!charTable.has(code)) charTable.set(code, Module._preview_has_char(code) === 1);
+  return charTable.get(code);
 }
 
-function markMissing(text) {
-  var missing = [], out = $("missing");
-  for (var ch of text) if (!drawable(ch)) missing.push(ch);
-  out.hidden = missing.length === 0;
-  out.textContent = "";
-  if (missing.length === 0) return;
-  var names = [];
-  for (var m of missing) {
-    var name = "U+" + m.codePointAt(0).toString(16).toUpperCase().padStart(4, "0");
-    if (names.indexOf(name) < 0) names.push(name);
+function codeName(code) {
+  return "U+" + code.toString(16).toUpperCase().padStart(4, "0");
+}
+
+// How a character is named in the note: itself, or its code when it does
+// not show (a control character).
+function shownAs(ch) {
+  var code = ch.codePointAt(0);
+  return code < 32 || (code >= 127 && code < 160) ? codeName(code) : ch;
+}
+
+// "lacking": not in the font, drawn as its replacement; "blank": one of
+// the 128 glyphs that has no ink (a newline and a space need none, nor a
+// tab in the face's layout, where it moves to a tab stop).
+function kindOf(ch, s) {
+  var code = ch.codePointAt(0);
+  if (code === 10 || code === 32 || (code === 9 && face(s))) return "";
+  if (!inFont(code)) return "lacking";
+  return code < 128 && !inkTable[code] ? "blank" : "";
+}
+
+function characters(n) { return n + (n === 1 ? " character" : " characters"); }
+
+// The note under the text: how many characters the font lacks (the
+// count the library's measuring gave, when the text was measured) and
+// which, the glyphs without ink, and a copy of the text with them marked.
+function markMissing(s, replaced) {
+  var out = $("missing"), found = { lacking: [], blank: [] }, counted = { lacking: 0, blank: 0 };
+  for (var ch of s.text) {
+    var kind = kindOf(ch, s);
+    if (kind === "") continue;
+    ++counted[kind];
+    if (found[kind].indexOf(shownAs(ch)) < 0) found[kind].push(shownAs(ch));
   }
-  out.append(missing.length + (missing.length === 1 ? " character" : " characters") +
-             " this font cannot draw (" + names.join(", ") + "), marked: ");
-  for (var ch of text) {
-    if (drawable(ch)) { out.append(ch === "\n" ? " / " : ch); continue; }
+  if (replaced !== null && counted.lacking > 0) counted.lacking = replaced;
+  var parts = [];
+  if (found.lacking.length) parts.push(characters(counted.lacking) + " not in this font: " + found.lacking.join(" "));
+  if (found.blank.length) parts.push(characters(counted.blank) + " without ink: " + found.blank.join(" "));
+  out.hidden = parts.length === 0;
+  out.textContent = "";
+  if (parts.length === 0) return;
+  out.append(parts.join("; ") + ". Marked: ");
+  for (var ch of s.text) {
+    if (kindOf(ch, s) === "") { out.append(ch === "\n" ? " / " : ch); continue; }
     var mark = document.createElement("mark");
-    mark.textContent = ch < " " ? "U+" + ch.codePointAt(0).toString(16).toUpperCase().padStart(4, "0") : ch;
+    mark.textContent = shownAs(ch);
     out.append(mark);
   }
 }
 
 function readInk() {
   inkTable = [];
+  charTable = new Map();
   for (var c = 0; c < 128; ++c) inkTable.push(Module._preview_has_ink(c));
 }
 

@@ -1,18 +1,23 @@
 // The font preview page's side in C++: a font read from the page's file
 // (written into Emscripten's memory file system) or the built-in one, a
-// text drawn with it by SDL_PrintText or SDL_PrintTextSized on a surface of
-// the chosen pixel size, and the font's sheet as `mxfont sheet` draws it.
+// UTF-8 text drawn with it on a surface of the chosen pixel size, laid out
+// by the cells (SDL_PrintStringUTF8, SDL_PrintStringUTF8Sized) or by the
+// face's metrics and a style (SDL_PrintLayoutString), as `mxfont render`
+// draws it, and the font's sheet as `mxfont sheet` draws it.
 // Each picture is handed to the page as red, green, blue and alpha bytes;
 // the page reads them (and the last error) right after the call that made
 // them, before anything else is drawn.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "draw/draw.h"
 #include "draw/text_call.h"
+#include "draw/utf8.h"
 #include "font/font.h"
 #include "memory_surface.h"
 #include "sheet_draw.h"
@@ -48,7 +53,17 @@ struct ViewPictures {
 };
 ViewPictures g_views[2];
 SDL_TextSize g_box{0, 0};
+int g_replaced = 0;  // characters the last text drew with the replacement
 std::vector<int> g_cells;  // preview_cells(): x, y and code of each glyph
+
+// The face's layout, when the page chose it (preview_style), and what the
+// last text laid out so gave: its metrics, and the picture's place in
+// them (the advance box and the ink together, as `mxfont render` makes it).
+bool g_face = false;
+SDL_TextStyle g_style{};
+unsigned g_line_bg = 0;  // 0xRRGGBB, with SDL_TEXT_BACKGROUND
+SDL_TextMetrics g_metrics{};
+SDL_TextRect g_area{0, 0, 0, 0};
 
 // The columns where rows a and b (of n pixels) differ, as [first, end):
 // empty (first == end == n) when they are the same.
@@ -101,6 +116,25 @@ Uint32 map(const MemorySurface& s, unsigned rgb) {
     return s.map(static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
 }
 
+// The smallest rectangle holding both (an empty one holds nothing).
+SDL_TextRect united(const SDL_TextRect& a, const SDL_TextRect& b) {
+    if (a.w == 0 || a.h == 0) return b;
+    if (b.w == 0 || b.h == 0) return a;
+    const long long x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const long long x1 = std::max<long long>(a.x + 0LL + a.w, b.x + 0LL + b.w);
+    const long long y1 = std::max<long long>(a.y + 0LL + a.h, b.y + 0LL + b.h);
+    return SDL_TextRect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(std::min(x1 - x0, 1LL << 30)),
+                        static_cast<int>(std::min(y1 - y0, 1LL << 30))};
+}
+
+// The style of the face's layout for text at the font's size or scaled.
+SDL_TextStyle face_style(int glyph_w, int glyph_h) {
+    SDL_TextStyle style = g_style;
+    style.glyph_w = glyph_w, style.glyph_h = glyph_h;
+    style.flags |= SDL_TEXT_UTF8;
+    return style;
+}
+
 }  // namespace
 
 extern "C" {
@@ -143,14 +177,37 @@ EMSCRIPTEN_KEEPALIVE const char* preview_save(const char* path) {
     return g_error.c_str();
 }
 
-// Draws text in colour rgb (0xRRGGBB) on a surface of `bits` bits filled
-// with colour bg, just big enough for it, at the font's size or (glyph_w,
-// glyph_h > 0) scaled.
+// Chooses the layout of the texts drawn next: by the cells (face false),
+// or by the face's metrics with the style's alignment, width (0: none),
+// letter spacing and SDL_TEXT_ flags; line_bg (0xRRGGBB) fills each line's
+// box with SDL_TEXT_BACKGROUND.
+EMSCRIPTEN_KEEPALIVE void preview_style(bool face, int align, int width, int letter_spacing, int flags,
+                                        unsigned line_bg) {
+    g_face = face;
+    g_style = SDL_TextStyle{};
+    g_style.align = align, g_style.width = width, g_style.letter_spacing = letter_spacing, g_style.flags = flags;
+    g_line_bg = line_bg;
+}
+
+// Draws text (UTF-8) in colour rgb (0xRRGGBB) on a surface of `bits` bits
+// filled with colour bg, at the font's size or (glyph_w, glyph_h > 0)
+// scaled. By the cells, the surface just holds every pixel drawn from the
+// origin; by the face, it holds the advance box and every pixel drawn.
 EMSCRIPTEN_KEEPALIVE int preview_text(const char* text, int glyph_w, int glyph_h, unsigned rgb, unsigned bg,
                                       int bits) {
     const bool sized = glyph_w > 0 && glyph_h > 0;
-    g_box = sized ? SDL_MeasureTextSized(&g_font, 0, 0, glyph_w, glyph_h, "%s", text)
-                  : SDL_MeasureText(&g_font, 0, 0, "%s", text);
+    g_replaced = 0;
+    if (g_face) {
+        const SDL_TextStyle style = face_style(sized ? glyph_w : 0, sized ? glyph_h : 0);
+        g_metrics = SDL_MeasureLayoutString(&g_font, &style, text);
+        g_replaced = g_metrics.replaced;
+        g_area = united(g_metrics.box, g_metrics.ink);
+        g_box = SDL_TextSize{g_area.w, g_area.h};
+    } else {
+        g_box = sized ? SDL_MeasureStringUTF8Sized(&g_font, 0, 0, glyph_w, glyph_h, text, &g_replaced)
+                      : SDL_MeasureStringUTF8(&g_font, 0, 0, text, &g_replaced);
+        g_area = SDL_TextRect{0, 0, g_box.w, g_box.h};
+    }
     if (g_box.w == 0 || g_box.h == 0 || g_box.w > kMaxSide || g_box.h > kMaxSide ||
         static_cast<long long>(g_box.w) * g_box.h > kMaxPixels)
         forget_picture(kText);
@@ -159,11 +216,50 @@ EMSCRIPTEN_KEEPALIVE int preview_text(const char* text, int glyph_w, int glyph_h
         return kTooLarge;
     MemorySurface s(g_box.w, g_box.h, bits, g_views[kText].next().storage);
     s.fill(0, 0, g_box.w, g_box.h, map(s, bg));
-    if (sized) SDL_PrintTextSized(s.get(), &g_font, 0, 0, glyph_w, glyph_h, map(s, rgb), "%s", text);
-    else SDL_PrintText(s.get(), &g_font, 0, 0, map(s, rgb), "%s", text);
+    if (g_face) {
+        SDL_TextStyle style = face_style(sized ? glyph_w : 0, sized ? glyph_h : 0);
+        style.background = map(s, g_line_bg);
+        SDL_PrintLayoutString(s.get(), &g_font, -g_area.x, -g_area.y, map(s, rgb), &style, text);
+    } else if (sized) {
+        SDL_PrintStringUTF8Sized(s.get(), &g_font, 0, 0, glyph_w, glyph_h, map(s, rgb), text);
+    } else {
+        SDL_PrintStringUTF8(s.get(), &g_font, 0, 0, map(s, rgb), text);
+    }
     keep(kText, s);
     return kDrawn;
 }
+
+// How many characters the last preview_text drew with the replacement:
+// missing from the font (or not UTF-8, which a page's text cannot be).
+EMSCRIPTEN_KEEPALIVE int preview_replaced() { return g_replaced; }
+
+// 1 when the font has a glyph for the code point (SDL_get_font_char).
+EMSCRIPTEN_KEEPALIVE int preview_has_char(int code) {
+    return code >= 0 && SDL_get_font_char(&g_font, static_cast<uint32_t>(code), nullptr, nullptr) == 1;
+}
+
+// What the last text laid out by the face gave, in the picture's
+// coordinates: its lines, each line's width (of the first
+// SDL_TEXT_MAX_LINES) and left edge as the alignment places it, the line
+// skip, the ascent (a line's baseline below its top), and the ink.
+EMSCRIPTEN_KEEPALIVE int preview_face_lines() { return std::min(g_metrics.lines, SDL_TEXT_MAX_LINES); }
+EMSCRIPTEN_KEEPALIVE int preview_face_line_w(int i) { return g_metrics.line_widths[i]; }
+EMSCRIPTEN_KEEPALIVE int preview_face_line_x(int i) {
+    // The room left beside the line, which is below 0 for a line wider
+    // than the style's width; centred, the line takes half of it, rounded
+    // down.
+    const int room = (g_style.width > 0 ? g_style.width : g_metrics.box.w) - g_metrics.line_widths[i];
+    const int half = room >= 0 ? room / 2 : -((1 - room) / 2);
+    const int x = g_style.align == SDL_ALIGN_CENTER ? half : g_style.align == SDL_ALIGN_RIGHT ? room : 0;
+    return x - g_area.x;
+}
+EMSCRIPTEN_KEEPALIVE int preview_face_top() { return -g_area.y; }
+EMSCRIPTEN_KEEPALIVE int preview_face_line_skip() { return g_metrics.line_skip; }
+EMSCRIPTEN_KEEPALIVE int preview_face_ascent() { return g_metrics.ascent; }
+EMSCRIPTEN_KEEPALIVE int preview_face_ink_x() { return g_metrics.ink.x - g_area.x; }
+EMSCRIPTEN_KEEPALIVE int preview_face_ink_y() { return g_metrics.ink.y - g_area.y; }
+EMSCRIPTEN_KEEPALIVE int preview_face_ink_w() { return g_metrics.ink.w; }
+EMSCRIPTEN_KEEPALIVE int preview_face_ink_h() { return g_metrics.ink.h; }
 
 // The whole font as `mxfont sheet` draws it, glyphs in colour rgb, on bg.
 EMSCRIPTEN_KEEPALIVE void preview_sheet(unsigned rgb, unsigned bg, int bits) {
@@ -181,37 +277,57 @@ EMSCRIPTEN_KEEPALIVE void preview_sheet(unsigned rgb, unsigned bg, int bits) {
     keep(kSheet, s);
 }
 
-// Where the glyphs of text stand as SDL_PrintText lays them out (at the
-// font's size, or scaled to glyph_w x glyph_h): for each glyph that draws,
-// its cell's top-left corner and its code, three numbers each in
-// preview_cells_data(). The layout's rules, taken from one-glyph
+// Where the glyphs of the UTF-8 text stand as SDL_PrintStringUTF8 lays them
+// out (at the font's size, or scaled to glyph_w x glyph_h): for each glyph
+// that draws, its cell's top-left corner and its code point, three numbers
+// each in preview_cells_data(). The layout's rules, taken from one-glyph
 // measurements: a glyph moves the pen by its rightmost drawn column (one
 // that draws nothing, by the last such move; 0 at first), a newline goes
-// back to the left and down by the deepest row drawn so far, and bytes 128
-// and up neither draw nor move. Returns how many glyphs there are.
+// back to the left and down by the deepest row drawn so far, and a
+// character the font lacks is its replacement (measured as U+FFFD, which
+// draws the font's glyph for it or the box). Returns how many glyphs
+// there are.
 EMSCRIPTEN_KEEPALIVE int preview_cells(const char* text, int glyph_w, int glyph_h) {
     const bool sized = glyph_w > 0 && glyph_h > 0;
-    SDL_TextSize ink[128];
-    for (int code = 1; code < 128; ++code) {
-        const char one[2] = {static_cast<char>(code), '\0'};
-        ink[code] = code == '\n' ? SDL_TextSize{0, 0}
-                    : sized       ? SDL_MeasureTextSized(&g_font, 0, 0, glyph_w, glyph_h, "%s", one)
-                                  : SDL_MeasureText(&g_font, 0, 0, "%s", one);
-    }
+    std::unordered_map<uint32_t, SDL_TextSize> ink;
+    auto ink_of = [&](uint32_t code) {
+        if (code == mxfont::kBadSequence) code = 0xFFFD;
+        auto found = ink.find(code);
+        if (found != ink.end()) return found->second;
+        char one[5] = {0, 0, 0, 0, 0};
+        if (code < 0x80) {
+            one[0] = static_cast<char>(code);
+        } else if (code < 0x800) {
+            one[0] = static_cast<char>(0xC0 | code >> 6), one[1] = static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            one[0] = static_cast<char>(0xE0 | code >> 12), one[1] = static_cast<char>(0x80 | (code >> 6 & 0x3F));
+            one[2] = static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            one[0] = static_cast<char>(0xF0 | code >> 18), one[1] = static_cast<char>(0x80 | (code >> 12 & 0x3F));
+            one[2] = static_cast<char>(0x80 | (code >> 6 & 0x3F)), one[3] = static_cast<char>(0x80 | (code & 0x3F));
+        }
+        const SDL_TextSize size = sized ? SDL_MeasureStringUTF8Sized(&g_font, 0, 0, glyph_w, glyph_h, one, nullptr)
+                                        : SDL_MeasureStringUTF8(&g_font, 0, 0, one, nullptr);
+        return ink[code] = size;
+    };
     g_cells.clear();
     long long x = 0, y = 0, advance = 0, line_step = 0;
-    // As far as printing goes: it draws the text's first 4999 bytes.
-    const unsigned char* const end = reinterpret_cast<const unsigned char*>(text) + sizeof(mxfont::TextBuffer::text) - 1;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); p != end && *p != 0; ++p) {
-        if (*p == '\n') {
+    // As far as printing goes: it draws the text's first 4999 bytes, less a
+    // character the cut would split.
+    mxfont::TextBuffer kept;
+    mxfont::copy_text(kept, text);
+    mxfont::keep_whole_characters(kept);
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(kept.text); *p != 0;) {
+        const uint32_t code = mxfont::next_utf8(p);
+        if (code == '\n') {
             x = 0, y += line_step;
             continue;
         }
-        if (*p >= 128) continue;
-        if (ink[*p].w > 0) {
-            g_cells.insert(g_cells.end(), {static_cast<int>(x), static_cast<int>(y), *p});
-            advance = ink[*p].w - 1;
-            if (ink[*p].h - 1 > line_step) line_step = ink[*p].h - 1;
+        const SDL_TextSize size = ink_of(code);
+        if (size.w > 0) {
+            g_cells.insert(g_cells.end(), {static_cast<int>(x), static_cast<int>(y), static_cast<int>(code)});
+            advance = size.w - 1;
+            if (size.h - 1 > line_step) line_step = size.h - 1;
         }
         x += advance;
         if (x > INT_MAX || y > INT_MAX) break;  // beyond any picture

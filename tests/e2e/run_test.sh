@@ -110,6 +110,15 @@ grep -qF "E: broken" "$work/err" || fail "apt-cache fails: its own message was h
 [ -e "$root/sysroot/ready" ] && fail "apt-cache fails: the sysroot was marked ready"
 reset_stand_ins
 
+# Root, with packages missing, and the package lists cannot be updated:
+# that is the cause told, and nothing is installed from stale lists.
+stand_in dpkg-query 'exit 1'
+stand_in apt-get '[ "$1" = update ] && exit 100; exit 0'
+in_run "need_packages cmake"
+expect_failure "update fails" "apt-get update failed (see $root/build-run/logs/packages.log)"
+grep -q "^apt-get install" "$work/calls" && fail "update fails: apt-get install ran after the failed update"
+reset_stand_ins
+
 # A user with password-less sudo: the packages are installed through it.
 stand_in id 'echo 1000'
 stand_in sudo '[ "$1" = -n ] && shift; exec "$@"'
@@ -176,6 +185,24 @@ in_run "ROOT='$source_dir'; cmake -S '$source_dir' -B '$root/library' -DMXFONT_B
 [ "$status" = 0 ] || fail "library-only folder: status $status: $(cat "$work/err")"
 grep -qx "MXFONT_BUILD_DEMO:BOOL=ON" "$root/library/CMakeCache.txt" ||
     fail "library-only folder: run's configure left the demo off"
+
+# The commands without lanes end a failure with a verdict line: in or
+# after which step; what they set up is undone either way.
+while IFS='|' read -r commands want; do
+    in_run "COMMAND=demo; trap verdict_on_exit EXIT; EXIT_CLEANUP='echo undone'; $commands"
+    grep -qx undone "$work/out" || fail "verdict ($commands): what was set up was not undone"
+    if [ -z "$want" ]; then
+        [ "$status" = 0 ] && ! grep -q FAILED "$work/err" || fail "verdict ($commands): status $status, $(cat "$work/err")"
+    else
+        [ "$status" = 1 ] && [ "$(tail -n 1 "$work/err")" = "$want" ] ||
+            fail "verdict ($commands): status $status, the last line is '$(tail -n 1 "$work/err")'"
+    fi
+done <<'CASES'
+step configure false|run demo: FAILED in its step 'configure' (exit status 1); the reason is above
+step build true; fail "no window"|run demo: FAILED after its step 'build' (exit status 1); the reason is above
+fail "no root"|run demo: FAILED before its first step (exit status 1); the reason is above
+step build true|
+CASES
 
 # Lanes: one that stops (as fail does) ends only itself; the lanes after a
 # failed one are named as not run, and a verdict line ends the output.

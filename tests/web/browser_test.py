@@ -28,6 +28,10 @@ The paths, one row each (the function that checks it):
   "too large"; 32767 a side and one past    too_large
   a keystroke leaves the sheet alone         sheet_kept
   characters the font cannot draw            missing_characters
+  UTF-8 text, and the characters a font lacks
+    counted and named                         utf8_text
+  the face's layout: align, width, wrap,
+    spacing, styles, line background          layout_choices
   re-picking the same file                   re_pick
   a file that is not a font; a TrueType file bad_files
   drag and drop                              dropped
@@ -98,11 +102,18 @@ class Tool:
         self.run(command, font, out, *args, check=True)
         return Image.open(out).convert("RGB")
 
-    def render(self, font, text, color="FFFFFF", bits=32, size=None, bg=None):
-        args = ["--text", text, "--color", color, "--bpp", str(bits)]
+    def render(self, font, text, color="FFFFFF", bits=32, size=None, bg=None, layout=()):
+        args = ["--text", text, "--color", color, "--bpp", str(bits), *layout]
         if size:
             args += ["--glyph-size", "%dx%d" % size]
         return on_background(self.picture("render", font, *args), bg)
+
+    def replaced(self, font, text):
+        """How many characters of text `mxfont render` draws as the font's
+        replacement (0 when it says nothing of them)."""
+        out = self.run("render", font, "count.png", "--text", text, check=True).stderr
+        found = re.search(r"no glyph for (\d+) character", out)
+        return int(found.group(1)) if found else 0
 
     def sheet(self, font, color="FFFFFF", bits=32, bg=None):
         return on_background(self.picture("sheet", font, "--color", color, "--bpp", str(bits)), bg)
@@ -213,6 +224,18 @@ class Page:
 
     def pick(self, path):
         self.changed(lambda: self.el("font-file").send_keys(os.path.abspath(path)))
+
+    def type_text(self, text):
+        """The whole text at once, as a paste gives it (chromedriver cannot
+        type characters beyond the Basic Multilingual Plane)."""
+        self.changed(lambda: self.driver.execute_script(
+            "var t = document.getElementById('text'); t.value = arguments[0]; t.dispatchEvent(new Event('input'))",
+            text))
+        wait_until("the text", lambda: self.settings()[1] == text)
+
+    def tick(self, box_id, on):
+        if self.el(box_id).is_selected() != on:
+            self.changed(lambda: self.el(box_id).click())
 
     def text(self, element_id):
         return self.el(element_id).text
@@ -376,28 +399,31 @@ def ink_boxes(tool, font):
 
 
 def cells_of(text, boxes):
-    """Where SDL_PrintText puts each glyph that draws (its documented
+    """Where SDL_PrintStringUTF8 puts each glyph that draws (its documented
     layout, from the glyphs' ink): the pen moves by the rightmost drawn
     column, a newline down by the deepest row drawn so far."""
     x = y = advance = step = 0
     cells = []
-    for byte in text.encode():
-        if byte == 10:
+    for ch in text:
+        if ch == "\n":
             x, y = 0, y + step
             continue
-        if byte in boxes:
-            bx, by, bw, bh = boxes[byte]
+        if ord(ch) in boxes:
+            bx, by, bw, bh = boxes[ord(ch)]
             cells.append((x, y))
             advance, step = bx + bw - 1, max(step, by + bh - 1)
-        if byte < 128:
-            x += advance
+        x += advance
     return cells
 
 
 def overlay(page, tool, builtin):
-    text = "Ab\ncd j_"
-    page.open("#zoom=8&cells=1&text=" + text.replace("\n", "%0A").replace(" ", "%20"))
+    text = "Ab\ncd j\u00e9_"
+    page.open("#zoom=8&cells=1")
+    page.type_text(text)
     boxes = ink_boxes(tool, builtin)
+    # The font has no glyph for U+00E9: the replacement box, the outline
+    # of cell columns 1 to 7 and of every row.
+    boxes[0xE9] = (1, 0, 7, 13)
     want = cells_of(text, boxes)
     got = page.driver.execute_script(
         "return Array.from(document.querySelectorAll('#text-overlay .cell'), function (r) {"
@@ -528,22 +554,113 @@ def sheet_kept(page):
 def missing_characters(page, tool, builtin):
     page.open()
     text = "caf\u00e9 \U0001F600 ok\t"
-    page.driver.execute_script("var t = document.getElementById('text'); t.value = arguments[0];"
-                               "t.dispatchEvent(new Event('input'))", text)
-    wait_until("the text", lambda: page.settings()[1] == text)
-    want = "3 characters this font cannot draw (U+00E9, U+1F600, U+0009), marked: caf\u00e9 \U0001F600 okU+0009"
+    page.type_text(text)
+    want = "2 characters not in this font: \u00e9 \U0001F600; 1 character without ink: U+0009. " \
+           "Marked: caf\u00e9 \U0001F600 okU+0009"
     check(page.text("missing") == want, "missing characters: counted and named (%r)" % page.text("missing"))
     marks = [m.text for m in page.el("missing").find_elements(By.TAG_NAME, "mark")]
     check(marks == ["\u00e9", "\U0001F600", "U+0009"], "missing characters: marked in the text (%r)" % marks)
-    # The page prints with SDL_PrintText, where bytes 128 and up draw nothing
-    # and move nothing; mxfont render reads its text as UTF-8 and draws the
-    # replacement for a character the font lacks, so it gets the text without
-    # them.
-    seven_bit = "".join(c for c in text if ord(c) < 128)
-    shows(page.driver, "text-frame", zoomed(tool.render(builtin, seven_bit), 2), "missing characters: the text as drawn")
+    # Printed as UTF-8, as mxfont render prints it: a character the font
+    # lacks is its replacement.
+    shows(page.driver, "text-frame", zoomed(tool.render(builtin, text), 2), "missing characters: the text as drawn")
     page.replace("text", "all there")
     check(not page.shown("missing"), "missing characters: none, no note")
     console_errors(page.driver, "missing characters")
+
+
+def utf8_text(page, tool, builtin, latin1):
+    """UTF-8 text in a font that holds its characters and in fonts that lack
+    some or all: drawn as mxfont render draws it, and the note says how many
+    characters the font lacks (as many as the tool counts) and which."""
+    accented = "caf\u00e9 na\u00efve \u00e9t\u00e9\n\u00c0 bient\u00f4t"
+    cases = [  # font, text, the note ("" for none)
+        (latin1, accented, ""),
+        (builtin, accented, "6 characters not in this font: \u00e9 \u00ef \u00c0 \u00f4"),
+        (latin1, "\u03a9\u03bc\u03ad\u03b3\u03b1 ok \u2500", "6 characters not in this font: "
+         "\u03a9 \u03bc \u03ad \u03b3 \u03b1 \u2500"),
+        (builtin, "\u00e9\u00e9", "2 characters not in this font: \u00e9"),  # none of the text's
+    ]
+    for font, text, note in cases:
+        page.open()
+        if font != builtin:
+            page.pick(font)
+        page.type_text(text)
+        name = "UTF-8 text %r in %s" % (text, os.path.basename(font))
+        shows(page.driver, "text-frame", zoomed(tool.render(font, text), 2), name + ": drawn as mxfont render draws it")
+        shown = page.text("missing") if page.shown("missing") else ""
+        check(shown.split(". Marked: ")[0] == note, name + ": the note is %r (%r)" % (note, shown))
+        lacking = int(note.split(" ")[0]) if note else 0
+        check(tool.replaced(font, text) == lacking, name + ": mxfont render counts %d replaced too" % lacking)
+    console_errors(page.driver, "UTF-8 text")
+
+
+def ink_box(picture, background=(0, 0, 0)):
+    """The box (x, y, w, h) of the picture's pixels that are not background."""
+    mask = ImageChops.difference(picture, Image.new("RGB", picture.size, background)).convert("L")
+    box = mask.point(lambda v: 255 if v else 0).getbbox()
+    return [box[0], box[1], box[2] - box[0], box[3] - box[1]]
+
+
+def layout_choices(page, tool, builtin, latin1):
+    """The face's layout, chosen with the page's controls, draws as mxfont
+    render --layout face with the same choices."""
+    # font, text, the page's choices (field: value, a box: True), the tool's
+    # options, the lines laid out (6 pixels a character: 'caf\u00e9 na\u00efve'
+    # is the most that fits in 70)
+    cases = [
+        (latin1, "caf\u00e9 na\u00efve \u00e9t\u00e9 ok", {"align": "center", "layout-width": "70", "wrap": True,
+                                                               "underline": True, "line-background": True,
+                                                               "line-color": "603030"},
+         ["--align", "center", "--width", "70", "--wrap", "--underline", "--background", "603030"], 2),
+        (builtin, "Bold, slanted\nand\nstruck", {"bold": True, "italic": True, "strikethrough": True,
+                                                   "letter-spacing": "2"},
+         ["--bold", "--italic", "--strikethrough", "--letter-spacing", "2"], 3),
+        (builtin, "Right\nside up", {"align": "right", "line-background": True, "line-color": "305070",
+                                      "letter-spacing": "-1", "size-mode": "scaled", "glyph-w": "12", "glyph-h": "20"},
+         ["--align", "right", "--background", "305070", "--letter-spacing", "-1", "--glyph-size", "12x20"], 2),
+    ]
+    for font, text, choices, options, lines in cases:
+        page.open("#cells=1")
+        if font != builtin:
+            page.pick(font)
+        page.type_text(text)
+        page.choose("layout", "face")
+        for field, value in choices.items():
+            if value is True:
+                page.tick(field, True)
+            elif page.el(field).tag_name == "select":
+                page.choose(field, value)
+            else:
+                page.replace(field, value)
+        name = "layout %s: %r in %s" % (" ".join(options), text, os.path.basename(font))
+        want = tool.render(font, text, layout=["--layout", "face", *options])
+        page.tick("cells", False)
+        shows(page.driver, "text-frame", zoomed(want, 2), name + ": drawn as mxfont render draws it")
+        check(page.text("box") == "%d x %d" % want.size, name + ": its box is shown")
+        page.tick("cells", True)
+        got = page.driver.execute_script(
+            "var r = document.querySelector('#text-overlay .box');"
+            "return ['x', 'y', 'width', 'height'].map(function (a) { return +r.getAttribute(a); })")
+        check(got == ink_box(want), name + ": the overlay's dashed box is the ink's %r (%r)" % (ink_box(want), got))
+        boxes = page.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#text-overlay .cell'), function (r) {"
+            "  return ['x', 'y', 'width', 'height'].map(function (a) { return +r.getAttribute(a); }); })")
+        check(len(boxes) == lines, name + ": the overlay has a box for each of its %d lines (%r)" % (lines, boxes))
+        if "--background" in options:
+            # Each line's box filled (the text drawn over it), nothing beside.
+            inside = lambda x, y: any(bx <= x < bx + bw and by <= y < by + bh for bx, by, bw, bh in boxes)
+            wrong = sum(1 for y in range(want.height) for x in range(want.width)
+                        if inside(x, y) != (want.getpixel((x, y)) != (0, 0, 0)))
+            check(wrong == 0, name + ": the overlay's line boxes are where the lines' background is (%d pixels "
+                  "differ)" % wrong)
+    # Back to the cells' layout, the face's choices are disabled and left
+    # out of the drawing.
+    page.tick("cells", False)
+    page.choose("layout", "cells")
+    check(page.el("bold").get_attribute("disabled") is not None, "layout by the cells: the face's choices are disabled")
+    shows(page.driver, "text-frame", zoomed(tool.render(builtin, text, size=(12, 20)), 2),
+          "layout by the cells again (the last case's, scaled to 12x20): as mxfont render draws it")
+    console_errors(page.driver, "layout choices")
 
 
 def re_pick(page, tool, font, builtin):
@@ -634,8 +751,14 @@ def address(page, tool, builtin):
     page.wait_ready()
     check(page.settings()[1:7] == ["Linked\ntext", 12, 20, "ABCDEF", 16, "420000"],
           "address: opened again, the same settings (%r)" % page.settings())
-    page.open("#text=ok&bits=7&zoom=99&color=nope")
-    check(page.settings()[1:8] == ["ok", 0, 0, "FFFFFF", 32, "000000", 2] and page.text("input-error") == "",
+    # The face's layout and its style, as named in the address.
+    page.open("#text=Hi%20there&layout=face&align=right&width=90&bold=1&spacing=1")
+    shows(page.driver, "text-frame", zoomed(tool.render(builtin, "Hi there", layout=[
+        "--layout", "face", "--align", "right", "--width", "90", "--bold", "--letter-spacing", "1"]), 2),
+          "address: the face's layout it names is drawn")
+    page.open("#text=ok&bits=7&zoom=99&color=nope&layout=sideways")
+    check(page.settings()[1:8] == ["ok", 0, 0, "FFFFFF", 32, "000000", 2] and page.text("input-error") == "" and
+          page.el("layout").get_attribute("value") == "cells",
           "address: values the page does not take leave its defaults (%r)" % page.settings())
     console_errors(page.driver, "address")
 
@@ -671,7 +794,7 @@ def keyboard(page, font):
             break
         visited.append(focused)
     want = ["font-file", "builtin", "text", "size-mode", "color", "color-picker", "background", "background-picker",
-            "bits", "zoom", "grid", "cells", "save-text", "save-sheet", "save-font", "share", "sheet-canvas"]
+            "bits", "zoom", "grid", "cells", "layout", "save-text", "save-sheet", "save-font", "share", "sheet-canvas"]
     check(visited == want, "keyboard: Tab reaches every control in order (%r)" % visited)
     page.el("builtin").send_keys(Keys.ENTER)
     wait_until("the built-in font", lambda: page.text("font-name") == "built-in", 10)
@@ -777,6 +900,10 @@ def main():
             font = os.path.abspath(font)
             builtin = os.path.join(scratch, "builtin.mxf")
             tool.run("convert", os.path.abspath(builtin_source), builtin, "--cell", "8x13", check=True)
+            # The same X font with the Latin-1 characters too.
+            latin1 = os.path.join(scratch, "latin1.mxf")
+            tool.run("convert", os.path.abspath(builtin_source), latin1, "--cell", "8x13", "--chars", "latin1",
+                     check=True)
             page = Page(driver, base, web_dir)
             paths = [
                 ("demo", lambda: demo_checks(driver, base, tool, font)),
@@ -791,6 +918,8 @@ def main():
                 ("too_large", lambda: too_large(page, tool, builtin)),
                 ("sheet_kept", lambda: sheet_kept(page)),
                 ("missing_characters", lambda: missing_characters(page, tool, builtin)),
+                ("utf8_text", lambda: utf8_text(page, tool, builtin, latin1)),
+                ("layout_choices", lambda: layout_choices(page, tool, builtin, latin1)),
                 ("re_pick", lambda: re_pick(page, tool, font, builtin)),
                 ("bad_files", lambda: bad_files(page, tool, font, scratch)),
                 ("dropped", lambda: dropped(page, tool, font)),
