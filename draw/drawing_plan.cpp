@@ -43,6 +43,10 @@ constexpr Reader kRunsAvx2{"runs of AVX2 column masks", InkForm::rects, false, k
 constexpr Reader kRunsSse2{"runs of SSE2 column masks", InkForm::rects, false, kSse2, MXFONT_X86(column_masks_sse2),
                            nullptr};
 constexpr Reader kRunsPlain{"runs of column masks", InkForm::rects, false, 0, column_masks_plain, nullptr};
+// Glyphs beyond 127.
+constexpr Reader kPreparedChars{"prepared glyphs beyond 127", InkForm::columns, true, 0, nullptr, nullptr};
+constexpr Reader kCharColumns{"glyphs beyond 127 into column masks", InkForm::columns, false, 0, nullptr, nullptr};
+constexpr Reader kCharRects{"glyphs beyond 127 into rectangles", InkForm::rects, false, 0, nullptr, nullptr};
 
 // What a row takes: the source of the glyphs, the largest glyph size, the
 // scale and how the surface is written.
@@ -67,30 +71,43 @@ constexpr Access kDirect = Access::direct, kOther = Access::other;
 // Best first; the last rows of each source take every case, at every level.
 // The header shows the numbers behind each row.
 constexpr Row kRows[] = {
-    {kPrepared, Fits::small, Scale::own, kDirect, {&kPreparedRows, kOffsets, kVisible, "print_prepared"}},
-    {kPrepared, Fits::small, Scale::own, kOther, {&kPreparedRows, kSetPixel, kSetPixel, "rle_each_pixel_locked"}},
-    {kPrepared, Fits::masks, Scale::own, kDirect, {&kPreparedColumns, kBits, kVisible, "print_prepared_wide"}},
-    {kPrepared, Fits::masks, Scale::own, kOther, {&kPreparedColumns, kSetPixel, kSetPixel, "print_prepared_wide"}},
-    {kPrepared, Fits::any, Scale::any, kDirect, {&kPreparedRuns, kFills, kVisible, "sized_2x_prepared"}},
-    {kPrepared, Fits::any, Scale::any, kOther, {&kPreparedRuns, kSetPixel, kSetPixel, "sized_2x_prepared"}},
-    {kUnprepared, Fits::small, Scale::own, kDirect, {&kRowMasksAvx512, kVectors, kVisible, "print_avx512"}},
-    {kUnprepared, Fits::masks, Scale::own, kDirect, {&kColumnMasksAvx2, kBits, kVisible, "print_avx2"}},
-    {kUnprepared, Fits::masks, Scale::own, kOther, {&kColumnMasksAvx2, kSetPixel, kSetPixel, "print_avx2"}},
-    {kUnprepared, Fits::masks, Scale::own, kDirect, {&kColumnMasksSse2, kBits, kVisible, "print_sse2"}},
-    {kUnprepared, Fits::masks, Scale::own, kOther, {&kColumnMasksSse2, kSetPixel, kSetPixel, "print_sse2"}},
-    {kUnprepared, Fits::masks, Scale::own, kDirect, {&kColumnMasksPlain, kBits, kVisible, "print_none"}},
-    {kUnprepared, Fits::masks, Scale::own, kOther, {&kColumnMasksPlain, kSetPixel, kSetPixel, "print_none"}},
-    {kUnprepared, Fits::any, Scale::any, kDirect, {&kRunsAvx2, kFills, kVisible, "sized_2x_avx2"}},
-    {kUnprepared, Fits::any, Scale::any, kOther, {&kRunsAvx2, kSetPixel, kSetPixel, "sized_2x_avx2"}},
-    {kUnprepared, Fits::any, Scale::any, kDirect, {&kRunsSse2, kFills, kVisible, "sized_2x_sse2"}},
-    {kUnprepared, Fits::any, Scale::any, kOther, {&kRunsSse2, kSetPixel, kSetPixel, "sized_2x_sse2"}},
-    {kUnprepared, Fits::any, Scale::any, kDirect, {&kRunsPlain, kFills, kVisible, "sized_2x_none"}},
-    {kUnprepared, Fits::any, Scale::any, kOther, {&kRunsPlain, kSetPixel, kSetPixel, "sized_2x_none"}},
+    {kPrepared, Fits::small, Scale::own, kDirect, {&kPreparedRows, kOffsets, &kPreparedChars, kOffsets, kVisible, "print_prepared"}},
+    {kPrepared, Fits::small, Scale::own, kOther, {&kPreparedRows, kSetPixel, &kPreparedChars, kSetPixel, kSetPixel, "rle_each_pixel_locked"}},
+    {kPrepared, Fits::masks, Scale::own, kDirect, {&kPreparedColumns, kBits, &kPreparedChars, kBits, kVisible, "print_prepared_wide"}},
+    {kPrepared, Fits::masks, Scale::own, kOther, {&kPreparedColumns, kSetPixel, &kPreparedChars, kSetPixel, kSetPixel, "print_prepared_wide"}},
+    {kPrepared, Fits::any, Scale::any, kDirect, {&kPreparedRuns, kFills, &kCharRects, kFills, kVisible, "sized_2x_prepared"}},
+    {kPrepared, Fits::any, Scale::any, kOther, {&kPreparedRuns, kSetPixel, &kCharRects, kSetPixel, kSetPixel, "sized_2x_prepared"}},
+    {kUnprepared, Fits::small, Scale::own, kDirect, {&kRowMasksAvx512, kVectors, &kCharColumns, kBits, kVisible, "print_avx512"}},
+    {kUnprepared, Fits::masks, Scale::own, kDirect, {&kColumnMasksAvx2, kBits, &kCharColumns, kBits, kVisible, "print_avx2"}},
+    {kUnprepared, Fits::masks, Scale::own, kOther, {&kColumnMasksAvx2, kSetPixel, &kCharColumns, kSetPixel, kSetPixel, "print_avx2"}},
+    {kUnprepared, Fits::masks, Scale::own, kDirect, {&kColumnMasksSse2, kBits, &kCharColumns, kBits, kVisible, "print_sse2"}},
+    {kUnprepared, Fits::masks, Scale::own, kOther, {&kColumnMasksSse2, kSetPixel, &kCharColumns, kSetPixel, kSetPixel, "print_sse2"}},
+    {kUnprepared, Fits::masks, Scale::own, kDirect, {&kColumnMasksPlain, kBits, &kCharColumns, kBits, kVisible, "print_none"}},
+    {kUnprepared, Fits::masks, Scale::own, kOther, {&kColumnMasksPlain, kSetPixel, &kCharColumns, kSetPixel, kSetPixel, "print_none"}},
+    {kUnprepared, Fits::any, Scale::any, kDirect, {&kRunsAvx2, kFills, &kCharRects, kFills, kVisible, "sized_2x_avx2"}},
+    {kUnprepared, Fits::any, Scale::any, kOther, {&kRunsAvx2, kSetPixel, &kCharRects, kSetPixel, kSetPixel, "sized_2x_avx2"}},
+    {kUnprepared, Fits::any, Scale::any, kDirect, {&kRunsSse2, kFills, &kCharRects, kFills, kVisible, "sized_2x_sse2"}},
+    {kUnprepared, Fits::any, Scale::any, kOther, {&kRunsSse2, kSetPixel, &kCharRects, kSetPixel, kSetPixel, "sized_2x_sse2"}},
+    {kUnprepared, Fits::any, Scale::any, kDirect, {&kRunsPlain, kFills, &kCharRects, kFills, kVisible, "sized_2x_none"}},
+    {kUnprepared, Fits::any, Scale::any, kOther, {&kRunsPlain, kSetPixel, &kCharRects, kSetPixel, kSetPixel, "sized_2x_none"}},
 };
 constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
 
+// The print picks its writer by `writer` alone: each writer stores the
+// glyphs beyond 127 as its row says (offset runs from their offsets, row
+// vectors as column bits, the others as themselves).
+constexpr bool writers_store_chars_as_their_rows_say() {
+    for (const Row& row : kRows) {
+        const DrawingPlan& p = row.plan;
+        if (p.chars_writer != p.writer && !(p.writer == kVectors && p.chars_writer == kBits)) return false;
+    }
+    return true;
+}
+static_assert(writers_store_chars_as_their_rows_say(), "a row's writer stores its glyphs beyond 127 as it says");
+
 constexpr uint32_t needs(const DrawingPlan& p) {
-    return p.reader->needs | kWriterNeeds[static_cast<int>(p.writer)] | kWriterNeeds[static_cast<int>(p.clipped)];
+    return p.reader->needs | p.chars->needs | kWriterNeeds[static_cast<int>(p.writer)] |
+           kWriterNeeds[static_cast<int>(p.chars_writer)] | kWriterNeeds[static_cast<int>(p.clipped)];
 }
 
 constexpr bool takes(const Row& row, const PrintCase& c, uint32_t features) {

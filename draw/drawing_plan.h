@@ -48,13 +48,21 @@
 //     sized_2x_none/32. AVX-512 has no scaled row of its own: the AVX2 row
 //     run there measured 0.96 x (the same code).
 //
+// Glyphs beyond code 127 have a reader and writer of their own in each
+// row: a prepared font's are read into column masks once, on the first
+// print that draws each, and under the offset-runs writer stored from
+// pixel offsets made on their first print on a surface layout
+// (utf8_cyrillic_prepared/32 and utf8_cjk_prepared/32 1.23 and 1.27 x an
+// ASCII line of the same glyphs and pixels, where their column bits took
+// 2.3 to 3.8 x; a layout whose offsets are full stores them as column
+// bits). Otherwise they are read from their bits on every call, into
+// column masks, or rectangles when scaled.
+//
 // A surface that needs its lock takes the same readers (never the row
 // masks, whose writer stores straight into memory) with SDL_SetPixel for
 // each pixel. Glyphs the clip rectangle cuts are stored pixel by pixel with
-// bounds tests, whatever the row; so are a prepared font's rows when there
-// was no memory for the offsets of a new surface layout. Glyphs beyond
-// code 127 are read from their bits into column masks (rectangles when
-// scaled) under every row.
+// bounds tests, whatever the row; so are all glyphs of a prepared font
+// when there was no memory for the offsets of a new surface layout.
 #ifndef MXFONT_DRAW_DRAWING_PLAN_H
 #define MXFONT_DRAW_DRAWING_PLAN_H
 
@@ -140,11 +148,14 @@ struct PrintCase {
                     // through SDL_SetPixel, or only measured)
 };
 
-// A row of the table: the reader and writer for the print, and for glyphs
-// that the clip rectangle cuts.
+// A row of the table: the reader and writer for the print's glyphs of
+// codes 0 to 127, for its glyphs beyond 127 (chars), and for glyphs that
+// the clip rectangle cuts.
 struct DrawingPlan {
     const Reader* reader;
     Writer writer;
+    const Reader* chars;
+    Writer chars_writer;
     Writer clipped;
     const char* justified_by;  // the benchmark row that keeps the form
 };

@@ -44,8 +44,7 @@ TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool dire
     const SDL_FontChars* chars = font->chars;
     if (chars != nullptr && chars->width == font->width && chars->height == font->height && chars->count > 0)
         chars_ = chars;
-    chars_prepared_ = chars_ != nullptr && prepared_ != nullptr && form_ != InkForm::rects &&
-                      prepared_->char_count == chars_->count;
+    chars_prepared_ = chars_ != nullptr && plan_->chars->prepared && prepared_->char_count == chars_->count;
     switch (chars != nullptr ? chars->replacement : SDL_REPLACE_GLYPH) {
     case SDL_REPLACE_NONE: replacement_ = kNoGlyphKey; break;
     case SDL_REPLACE_BOX: replacement_ = kBoxKey; break;
@@ -178,7 +177,7 @@ const GlyphInk& TextLayout::char_ink(uint32_t key) {
     const int32_t width = font_->width, height = font_->height;
     const unsigned char* bits = char_bits(key);
     GlyphInk g{0, 0, 0, -1, -1};
-    if (form_ == InkForm::rects) {
+    if (plan_->chars->form == InkForm::rects) {
         const size_t row = char_row_bytes(width);
         auto drawn = [&](int32_t x, int32_t y) {
             return (bits[static_cast<size_t>(y) * row + static_cast<size_t>(x / 8)] >> (7 - x % 8)) & 1;

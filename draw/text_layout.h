@@ -292,7 +292,7 @@ __attribute__((always_inline)) inline PlacedGlyph TextLayout::place_key(uint32_t
                            c->ink.top, c->ink.right, c->ink.bottom, key - kFirstCharKey};
     }
     const GlyphInk& g = char_ink(key);
-    const bool rects = form_ == InkForm::rects;
+    const bool rects = plan_->chars->form == InkForm::rects;
     return PlacedGlyph{x, y, rects ? InkForm::rects : InkForm::columns, 128,
                        rects ? nullptr : char_columns_.data() + g.first, nullptr,
                        rects ? rects_.at(g.first) : nullptr, g.count, g.top, g.right, g.bottom, kNotPreparedChar};
