@@ -257,7 +257,7 @@ struct DirectWriter {
         });
     }
 
-    void operator()(const PlacedGlyph& g) const {
+    __attribute__((always_inline)) void operator()(const PlacedGlyph& g) const {
         if constexpr (W == Writer::visible_pixels) return pixel_by_pixel(g);
         // Glyphs the clip rectangle cuts: pixel by pixel, bounds-tested.
         if (g.x < box.x0 || g.y < box.y0 || g.x + g.right >= box.x1 || g.y + g.bottom >= box.y1)
