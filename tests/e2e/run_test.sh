@@ -257,6 +257,25 @@ in_run "replay_corpora '$root/fuzz' none '$fake/runner' -L '$root/sys root'"
 grep -q "^read_font: [0-9]* inputs replayed clean" "$work/out" || fail "replay: read_font not replayed: $(cat "$work/out")"
 grep -q "^print_text: skipped, not built here" "$work/out" || fail "replay: print_text not named as skipped: $(cat "$work/out")"
 
+# Under a level the processor lacks, the print target runs no input: that
+# replay is named as skipped, with the target's reason, and not counted.
+cat >"$root/fuzz/print_text_fuzz" <<'SH'
+#!/bin/sh
+if [ "$MXFONT_SIMD" = avx2 ]; then
+    echo "print_text_fuzz: drawing levels up to sse2 (not avx2: this processor has no AVX2; no input is run, as each would run at a level below)"
+else
+    echo "print_text_fuzz: drawing levels up to $MXFONT_SIMD"
+fi
+SH
+chmod +x "$root/fuzz/print_text_fuzz"
+in_run "replay_corpora '$root/fuzz' 'sse2 avx2'; echo \"replayed \$REPLAYED\""
+[ "$status" = 0 ] || fail "replay under a missing level: status $status: $(cat "$work/out" "$work/err")"
+grep -q "^print_text, MXFONT_SIMD=sse2: [0-9]* inputs replayed clean (drawing levels up to sse2)" "$work/out" ||
+    fail "replay: print_text not replayed at sse2: $(cat "$work/out")"
+grep -q "^print_text, MXFONT_SIMD=avx2: skipped (drawing levels up to sse2 (not avx2: this processor has no AVX2" "$work/out" ||
+    fail "replay: print_text under a missing level not named as skipped: $(cat "$work/out")"
+grep -q "^replayed 2$" "$work/out" || fail "replay: a skipped replay was counted: $(cat "$work/out")"
+
 [ -e "$work/unexpected" ] && fail "a package command ran without a stand-in set up for it: $(cat "$work/unexpected")"
 [ "$failures" = 0 ] && echo "ok: every simulated fault stopped ./run with its message"
 exit $((failures > 0))
