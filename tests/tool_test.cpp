@@ -1632,9 +1632,10 @@ TEST(Convert, HugeOutlinesAreRefusedBeforeTheyAreRendered) {
 namespace {
 
 // A pattern of its own for each code point's glyph in 5 x 4 cells: column
-// 0 blank (no warning of touching glyphs), cell (1, 0) always drawn.
+// 0 blank (no warning of touching glyphs), cell (1, 0) always drawn; but
+// U+00A0 and U+3000, spaces, blank.
 bool page_bit(uint32_t code, int x, int y) {
-    if (x == 0) return false;
+    if (x == 0 || code == 0xA0 || code == 0x3000) return false;
     return (x == 1 && y == 0) || ((code * 2654435761u) >> ((x * 4 + y) % 29) & 1) != 0;
 }
 
@@ -1691,8 +1692,8 @@ void expect_same_glyphs(const std::string& want_path, const std::string& got_pat
 // point its heading names or from --first.
 TEST(Tool, SheetPagesThroughTheFontsCodePoints) {
     TempDir dir;
-    write_paged_font(dir.file("a.mxf"), {0x80, 0xFF, 0x416, 0x4FF});
-    write_paged_font(dir.file("b.mxf"), {0x80, 0x416, 0x10FFFF});
+    write_paged_font(dir.file("a.mxf"), {0x80, 0xA0, 0xFF, 0x416, 0x4FF});
+    write_paged_font(dir.file("b.mxf"), {0x80, 0x416, 0x3000, 0x3001, 0x10FFFF});
     write_paged_font(dir.file("ascii.mxf"), {});
     struct Case {
         const char* font;
@@ -1710,7 +1711,8 @@ TEST(Tool, SheetPagesThroughTheFontsCodePoints) {
         {"a", "u+04ff", 0x400, ""},
         {"a", "U+0500", 0, "U+0500 to U+05FF (it holds U+0000 to U+04FF in 2 pages; --page all draws them)"},
         {"b", "U+10FFFF", 0x10FF00, ""},
-        {"b", "U+10FEFF", 0, "U+10FE00 to U+10FEFF (it holds U+0000 to U+10FFFF in 3 pages; --page all draws them)"},
+        {"b", "\xE3\x80\x80", 0x3000, ""},  // the ideographic space
+        {"b", "U+10FEFF", 0, "U+10FE00 to U+10FEFF (it holds U+0000 to U+10FFFF in 4 pages; --page all draws them)"},
         {"ascii", "A", 0, ""},
         {"ascii", "0x100", 0, "U+0100 to U+01FF (it holds U+0000 to U+007F in 1 page; --page all draws them)"},
     };
@@ -1737,13 +1739,18 @@ TEST(Tool, SheetPagesThroughTheFontsCodePoints) {
         EXPECT_EQ(rgb[2 * w + 2], 0xA0A0A0u);
         EXPECT_EQ(rgb[2 * w + 3], 0u);
         // Each cell's glyph, pixel for pixel, in white: one pixel right of
-        // the grid line, below its label; a code the font lacks, blank.
+        // the grid line, below its label in grey; a code the font lacks has
+        // neither.
         FontHolder f;
         std::string error;
         ASSERT_TRUE(f.read(font, error)) << error;
         for (int cell = 0; cell < 256; ++cell) {
             const uint32_t code = c.first + static_cast<uint32_t>(cell);
             const bool held = SDL_get_font_char(&f.font, code, nullptr, nullptr) == 1;
+            int label = 0;
+            for (int x = 0; x < 8; ++x)
+                for (int y = 0; y < 5; ++y) label += rgb[static_cast<size_t>((9 + cell / 16 * 13 + 2 + y) * w + cell % 16 * 11 + 2 + x)] == 0xA0A0A0u;
+            ASSERT_EQ(label > 0, held) << mxfont::code_point_text(code);
             for (int x = 0; x < 5; ++x)
                 for (int y = 0; y < 4; ++y) {
                     const int px = cell % 16 * 11 + 1 + x, py = 9 + cell / 16 * 13 + 9 + y;
@@ -1769,7 +1776,7 @@ TEST(Tool, SheetPagesThroughTheFontsCodePoints) {
 // in any colour and pixel size.
 TEST(Tool, SheetWritesEveryPageAndEachImportsBack) {
     TempDir dir;
-    write_paged_font(dir.file("b.mxf"), {0x80, 0x416, 0x10FFFF});
+    write_paged_font(dir.file("b.mxf"), {0x80, 0xA0, 0x416, 0x10FFFF});
     auto [status, out] = tool_output("sheet " + dir.file("b.mxf") + " " + dir.file("out.png") +
                                      " --page all --bpp 16 --color 40C0FF");
     EXPECT_EQ(status, 0);

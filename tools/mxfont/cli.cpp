@@ -56,7 +56,8 @@ const std::vector<CommandUsage>& command_usages() {
          "Draws all 128 glyphs in a 16 x 8 grid, each labelled with its code in hex; import reads it back\n"
          "(OUT.png - writes it to standard output). With --page, a page of 256 code points from a multiple\n"
          "of 256, in a 16 x 16 grid under a heading of its first and last code point (U+0400-U+04FF), each\n"
-         "cell labelled with the last two hex digits of its code; import reads it back too.",
+         "cell of a code the font holds labelled with the last two hex digits of its code (a code it lacks:\n"
+         "no label, no glyph); import reads it back too.",
          "  --page CODE|all   the page holding CODE, a code point (U+0416, 0x416, 1046) or one character\n"
          "                    (U+0416: the page U+0400-U+04FF); all: every page that holds a glyph of the\n"
          "                    font, each to OUT-XXXX.png, XXXX the hex digits of the page's first code\n"
@@ -68,8 +69,8 @@ const std::vector<CommandUsage>& command_usages() {
          "Reads a font drawn as a picture: a grid of cells, lit where a pixel differs from the\n"
          "background (the picture's commonest colour), or a sheet written by mxfont sheet (a page's\n"
          "sheet from the code point its heading names). Cells of codes 0 to 127 are the font's 128\n"
-         "glyphs; those beyond, when they have ink, its glyphs beyond 127. With a spacing option the\n"
-         "font carries metrics, for laying text out by them.",
+         "glyphs; those beyond, when they have ink (or, on a page's sheet, a label), its glyphs beyond\n"
+         "127. With a spacing option the font carries metrics, for laying text out by them.",
          "  --cell WxH         the size of a cell\n"
          "  --grid COLSxROWS   cells across and down (default 16x8 from code 0, or 16x6 from code 32\n"
          "                     when the picture is 6 cells high)\n"

@@ -7,7 +7,8 @@
 // exactly the size `mxfont sheet` makes for the cell, of the 128 glyphs or
 // of a page, is read as such a sheet: labels and grid lines are skipped,
 // so a sheet imports back to the font it shows. Cells at codes beyond 127
-// become glyphs beyond 127 when they have ink.
+// become glyphs beyond 127 when they have ink, or, on a page's sheet, a
+// label.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -140,14 +141,22 @@ int import_picture(const char* path, const ImportOptions& options, SDL_Font* fon
         return kUsage;
     }
 
-    // Codes 0 to 127 go to the font's cells; the others, those with ink, to
-    // its glyphs beyond 127, a bit a cell.
+    // Codes 0 to 127 go to the font's cells; the others, those with ink or
+    // held, to its glyphs beyond 127, a bit a cell.
     init_glyphs(font, cw, ch, 0);
     const size_t row_bytes = (static_cast<size_t>(cw) + 7) / 8;
     std::vector<unsigned char> glyph(row_bytes * static_cast<size_t>(ch)), bits;
     std::vector<uint32_t> codes;
     int inked = 0;
-    auto take = [&](uint32_t code, int left, int top) {
+    // A page's sheet labels only the cells of codes the font held: such a
+    // cell is a glyph even without ink (a space).
+    auto labelled = [&](int cell) {
+        for (int y = 0; y < SheetLayout::kLabelH; ++y)
+            for (int x = 0; x < SheetLayout::kLabelW; ++x)
+                if (lit(page.label_x(cell) + x, page.label_y(cell) + y)) return true;
+        return false;
+    };
+    auto take = [&](uint32_t code, int left, int top, bool held) {
         bool any = false;
         std::fill(glyph.begin(), glyph.end(), 0);
         for (int y = 0; y < ch; ++y)
@@ -158,14 +167,14 @@ int import_picture(const char* path, const ImportOptions& options, SDL_Font* fon
                 any = any || on;
             }
         inked += any;
-        if (code >= 128 && any) codes.push_back(code), bits.insert(bits.end(), glyph.begin(), glyph.end());
+        if (code >= 128 && (any || held)) codes.push_back(code), bits.insert(bits.end(), glyph.begin(), glyph.end());
     };
     if (is_sheet) {
-        for (int code = 0; code < 128; ++code) take(code, sheet.glyph_x(code), sheet.glyph_y(code));
+        for (int code = 0; code < 128; ++code) take(code, sheet.glyph_x(code), sheet.glyph_y(code), true);
     } else if (is_page) {
-        for (int cell = 0; cell < page.cells(); ++cell) take(first + cell, page.glyph_x(cell), page.glyph_y(cell));
+        for (int cell = 0; cell < page.cells(); ++cell) take(first + cell, page.glyph_x(cell), page.glyph_y(cell), labelled(cell));
     } else {
-        for (int k = 0; k < cols * rows; ++k) take(first + k, (k % cols) * cw, (k / cols) * ch);
+        for (int k = 0; k < cols * rows; ++k) take(first + k, (k % cols) * cw, (k / cols) * ch, false);
     }
     if (inked == 0) {
         SDL_free_font(font);

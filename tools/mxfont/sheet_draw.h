@@ -1,8 +1,8 @@
 // The pictures `mxfont sheet` makes, drawn for the tool and for the
 // browser's preview page alike: a grid of 16 x 8 cells, each with its code
 // in hex and its glyph, cell by cell; or a page of 256 code points, 16 x 16
-// cells under a heading of its first and last code point, each cell with
-// the low two hex digits of its code.
+// cells under a heading of its first and last code point, each cell of a
+// code the font holds with the low two hex digits of its code.
 #ifndef MXFONT_TOOLS_SHEET_DRAW_H
 #define MXFONT_TOOLS_SHEET_DRAW_H
 
@@ -71,7 +71,8 @@ void draw_sheet(SDL_Surface* s, const SDL_Font& font, SDL_Font* labels, Uint32 g
 // Draws the page of `font` from code point `first` (a multiple of 256) on
 // s, a black surface of the page layout's size, as draw_sheet draws the
 // 128 glyphs: codes below 128 are the font's cells, the others its glyphs
-// beyond 127 (a code it lacks leaves its cell empty). The heading's
+// beyond 127. A code it lacks has neither label nor glyph, so that a
+// glyph without ink (a space) stays told apart from it. The heading's
 // characters are printed one by one at a fixed pitch, so that import can
 // read them back.
 template <class Fill, class Put>
@@ -87,12 +88,13 @@ void draw_page(SDL_Surface* s, const SDL_Font& font, uint32_t first, SDL_Font* l
     std::vector<unsigned char> bits(row_bytes * static_cast<size_t>(font.height > 0 ? font.height : 0));
     for (int cell = 0; cell < page.cells(); ++cell) {
         const uint32_t code = first + static_cast<uint32_t>(cell);
-        SDL_PrintText(s, labels, page.label_x(cell), page.label_y(cell), label, "%02X", cell);
+        const bool held = code < 128 || SDL_get_font_char(&font, code, bits.data(), nullptr) == 1;
+        if (held) SDL_PrintText(s, labels, page.label_x(cell), page.label_y(cell), label, "%02X", cell);
         if (code < 128) {
             for (int x = 0; x < font.width; ++x)
                 for (int y = 0; y < font.height; ++y)
                     if (font.glyphs[code][x][y] != font.blank) put(page.glyph_x(cell) + x, page.glyph_y(cell) + y, ink);
-        } else if (SDL_get_font_char(&font, code, bits.data(), nullptr) == 1) {
+        } else if (held) {
             for (int y = 0; y < font.height; ++y)
                 for (int x = 0; x < font.width; ++x)
                     if (bits[static_cast<size_t>(y) * row_bytes + static_cast<size_t>(x / 8)] & (0x80 >> (x % 8)))

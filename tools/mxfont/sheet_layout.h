@@ -37,6 +37,8 @@ struct SheetLayout {
     int glyph_y(int cell) const { return top + (cell / 16) * cell_h + 2 + kLabelRows; }
     int label_x(int cell) const { return (cell % 16) * cell_w + 2; }
     int label_y(int cell) const { return top + (cell / 16) * cell_h + 2; }
+    // The box a cell's label is drawn in: two characters, 3 x 5 each.
+    static constexpr int kLabelW = 8, kLabelH = 5;
     // Where heading character i is drawn, 3 x 5 pixels.
     int heading_x(int i) const { return 2 + i * kLabelPitch; }
     int heading_y() const { return 2; }
