@@ -644,6 +644,21 @@ void register_cells_and_floor() {
     });
 }
 
+// A prepared print of an empty text: what every call pays before its
+// first glyph (the argument checks, the formatting, the surface's checks
+// and its layout's offsets found and held), against the message's print
+// and its floor. A HUD of 100 short calls pays it 100 times.
+void register_call_cost() {
+    benchmark::RegisterBenchmark("print_prepared_empty/32", [](benchmark::State& state) {
+        SDL_Surface* s = shared_surface(640, 480, 32);
+        for (auto _ : state) {
+            SDL_PrintText(s, &g_prepared, 0, 0, 0x123456, "%s", "");
+            benchmark::ClobberMemory();
+        }
+        state.SetLabel("print_prepared/32,floor_runs_print/32");
+    });
+}
+
 // The layout by the face's metrics, side by side with SDL_PrintText's
 // layout of the same calls. g_metrics is the demo's font, prepared,
 // carrying metrics that place its glyphs where SDL_PrintText does: each
@@ -1302,6 +1317,7 @@ int main(int argc, char** argv) {
     register_print("screen_30_calls", 32, screen_case(true));
     register_layouts();
     register_cells_and_floor();
+    register_call_cost();
     register_levels();
     register_locked();
     register_print("sized_2x", 32, message_case(2));
