@@ -562,10 +562,10 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
          "--bpp takes 8, 16, 24 or 32, not '64'"},
         {"sheet " + dir.file("x.mxf") + " " + dir.file("out.png") + " --bpp 15", 2,
          "--bpp takes 8, 16, 24 or 32, not '15'"},
-        {"info " + dir.file("x.mxf") + " --glyph 07", 2,
-         "--glyph takes one character or a code from 0x00 to 0x7F, not '07'"},
-        {"info " + dir.file("x.mxf") + " --glyph 0x80", 2,
-         "--glyph takes one character or a code from 0x00 to 0x7F, not '0x80'"},
+        {"info " + dir.file("x.mxf") + " --glyph U+D800", 2,
+         "--glyph takes one character or a code point such as U+0416, 0x416 or 1046, not 'U+D800'"},
+        {"info " + dir.file("x.mxf") + " --glyph 0x110000", 2,
+         "--glyph takes one character or a code point such as U+0416, 0x416 or 1046, not '0x110000'"},
         {"export " + dir.file("x.mxf") + " " + dir.file("x.cpp") + " --name 9lives", 2,
          "--name takes a C++ identifier, not '9lives'"},
         {"export " + dir.file("x.mxf") + " " + dir.file("x.c") + " --name 9lives", 2,
@@ -829,7 +829,8 @@ TEST(Tool, CommandLineConventions) {
         int code;
     };
     for (const Glyph& g : {Glyph{"--glyph=A", 'A'}, Glyph{"--glyph 7", '7'}, Glyph{"--glyph 0x07", 7},
-                           Glyph{"--glyph 0X7e", 126}, Glyph{"--glyph 0x7F", 127}}) {
+                           Glyph{"--glyph 0X7e", 126}, Glyph{"--glyph 0x7F", 127}, Glyph{"--glyph 07", 7},
+                           Glyph{"--glyph U+007F", 127}}) {
         const auto [status, out] = tool_output("info " + font + " " + g.option);
         EXPECT_EQ(status, 0) << g.option;
         EXPECT_EQ(out.substr(0, out.find(',')), "glyph " + std::to_string(g.code)) << g.option;
@@ -1363,6 +1364,22 @@ TEST(Tool, InfoListsTheCharactersBeyond127) {
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("\ncharacters beyond 127: 5 in 3 runs: U+00E9-U+00EB, U+0416, U+2500\nmetrics: "), std::string::npos)
         << out;
+    // One of them as text art, row by row as the font holds it.
+    FontHolder held;
+    ASSERT_TRUE(SDL_read_font(&held.font, dir.file("f.mxf").c_str()));
+    const int w = held.font.width, h = held.font.height, row_bytes = (w + 7) / 8;
+    std::vector<unsigned char> bits(row_bytes * h);
+    ASSERT_EQ(SDL_get_font_char(&held.font, 0x416, bits.data(), nullptr), 1);
+    std::string art = "glyph U+0416, " + std::to_string(w) + "x" + std::to_string(h) + " ('#' drawn):\n";
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) art += bits[y * row_bytes + x / 8] & (0x80 >> (x % 8)) ? '#' : '.';
+        art += '\n';
+    }
+    EXPECT_NE(art.find('#'), std::string::npos);
+    EXPECT_EQ(tool_output("info " + dir.file("f.mxf") + " --glyph Ж"), std::make_pair(0, art));
+    EXPECT_EQ(tool_output("info " + dir.file("f.mxf") + " --glyph 0x416"), std::make_pair(0, art));
+    EXPECT_EQ(tool_output("info " + dir.file("f.mxf") + " --glyph U+0417"),
+              std::make_pair(1, "mxfont: '" + dir.file("f.mxf") + "' holds no glyph for U+0417\n"));
     FontHolder plain;
     SDL_init_font(&plain.font, 2, 2, 0);
     SDL_write_font(&plain.font, dir.file("plain.mxf").c_str());

@@ -30,7 +30,8 @@ const std::vector<CommandUsage>& command_usages() {
         {"info FONT.mxf [--glyph C]",
          "Prints the font's header, file size, metrics, the runs of characters beyond 127 it holds and,\n"
          "for each code that draws anything, its ink box.",
-         "  --glyph C   print one glyph as text art: C is a character, or a code from 0x00 to 0x7F\n"},
+         "  --glyph C   print one glyph as text art: C is one character, or a code point as U+0416,\n"
+         "              0x416 or 1046 (two or more digits), beyond 127 too\n"},
         {"render FONT.mxf OUT.png --text TEXT [--glyph-size WxH] [--bpp 8|16|24|32] [--color RRGGBB] "
          "[--layout cells|face] [--align left|center|right] [--width PX] [--wrap] [--letter-spacing PX] [--tab PX] "
          "[--background RRGGBB] [--bold] [--italic] [--underline] [--strikethrough] [--monospaced]",
