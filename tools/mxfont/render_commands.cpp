@@ -14,6 +14,7 @@
 #include "draw/draw.h"
 #include "png_file.h"
 #include "sheet_draw.h"
+#include "text_rect.h"
 
 namespace mxfont {
 
@@ -130,17 +131,6 @@ bool parse_layout_options(const Args& args, LayoutOptions& o, std::string& error
         o.style.flags |= SDL_TEXT_BACKGROUND;
     }
     return true;
-}
-
-// The smallest rectangle holding both (an empty one holds nothing).
-SDL_TextRect united(const SDL_TextRect& a, const SDL_TextRect& b) {
-    if (a.w == 0 || a.h == 0) return b;
-    if (b.w == 0 || b.h == 0) return a;
-    const long long x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    const long long x1 = std::max<long long>(a.x + 0LL + a.w, b.x + 0LL + b.w);
-    const long long y1 = std::max<long long>(a.y + 0LL + a.h, b.y + 0LL + b.h);
-    return SDL_TextRect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(std::min(x1 - x0, 1LL << 30)),
-                        static_cast<int>(std::min(y1 - y0, 1LL << 30))};
 }
 
 }  // namespace
