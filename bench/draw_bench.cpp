@@ -1147,7 +1147,7 @@ void register_unifont() {
 size_t prepared_bytes(const SDL_PreparedFont* p) {
     if (p == nullptr) return 0;
     size_t bytes = sizeof *p + p->columns.capacity() * sizeof(uint64_t) + p->rows.capacity() * sizeof(uint32_t) +
-                   p->runs.capacity() * sizeof(mxfont::ColumnRun);
+                   p->rects.capacity() * sizeof(mxfont::CellRect) + p->runs.capacity() * sizeof(mxfont::ColumnRun);
     bytes += p->char_count * sizeof p->chars[0];
     for (size_t i = 0; i < p->char_count; ++i)
         if (const mxfont::CharInk* c = p->chars[i].load()) bytes += sizeof *c + c->columns.capacity() * sizeof(uint64_t);

@@ -109,7 +109,19 @@ void TextLayout::build_rects(unsigned code, int32_t** glyph, GlyphInk& g) {
     auto shown = [&](int32_t x) {  // some drawn column shows font column x
         return columns[x] != columns[x + 1];
     };
-    if (prepared_ != nullptr) {
+    if (prepared_ != nullptr && width <= kCellRectCells && height <= kCellRectCells) {
+        const int32_t* rows = row_start_.at(0);
+        for (uint32_t i = prepared_->run_first[code]; i < prepared_->run_first[code + 1]; ++i) {
+            const CellRect& r = prepared_->rects[i];
+            const InkRect drawn{columns[r.x0], rows[r.y0], columns[r.x1], rows[r.y1]};
+            if (drawn.x0 == drawn.x1 || drawn.y0 == drawn.y1) continue;  // only cells never shown
+            *rects_.room(1) = drawn;
+            rects_.use(1);
+            if (g.bottom < 0 || drawn.y0 < g.top) g.top = drawn.y0;
+            g.right = std::max(g.right, drawn.x1 - 1);
+            g.bottom = std::max(g.bottom, drawn.y1 - 1);
+        }
+    } else if (prepared_ != nullptr) {
         for (uint32_t i = prepared_->run_first[code]; i < prepared_->run_first[code + 1]; ++i) {
             const ColumnRun& run = prepared_->runs[i];
             if (shown(run.x)) emit(run.x, run.y0, run.y1);

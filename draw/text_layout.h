@@ -13,7 +13,10 @@
 //   drawn columns and rows that show it. Drawn column j shows font column
 //   floor(j * width / w), so every font column shows in a contiguous range
 //   of drawn columns, and likewise for rows: scaling costs no division per
-//   pixel.
+//   pixel. A prepared font of at most 64 x 64 cells gives rectangles of
+//   cells instead (a row's run merged with the runs below it that span the
+//   same columns), each becoming the block of drawn columns and rows that
+//   show it.
 // The same walk gives the advance and the line step.
 #ifndef MXFONT_DRAW_TEXT_LAYOUT_H
 #define MXFONT_DRAW_TEXT_LAYOUT_H
