@@ -696,6 +696,21 @@ void register_cells_and_floor() {
     });
 }
 
+// A prepared print of an empty text: what every call pays before its
+// first glyph (the argument checks, the formatting, the surface's checks
+// and its layout's offsets found and held), against the message's print
+// and its floor. A HUD of 100 short calls pays it 100 times.
+void register_call_cost() {
+    benchmark::RegisterBenchmark("print_prepared_empty/32", [](benchmark::State& state) {
+        SDL_Surface* s = shared_surface(640, 480, 32);
+        for (auto _ : state) {
+            SDL_PrintText(s, &g_prepared, 0, 0, 0x123456, "%s", "");
+            benchmark::ClobberMemory();
+        }
+        state.SetLabel("print_prepared/32,floor_runs_print/32");
+    });
+}
+
 // The layout by the face's metrics, side by side with SDL_PrintText's
 // layout of the same calls. g_metrics is the demo's font, prepared,
 // carrying metrics that place its glyphs where SDL_PrintText does: each
@@ -1185,7 +1200,7 @@ void register_unifont() {
 size_t prepared_bytes(const SDL_PreparedFont* p) {
     if (p == nullptr) return 0;
     size_t bytes = sizeof *p + p->columns.capacity() * sizeof(uint64_t) + p->rows.capacity() * sizeof(uint32_t) +
-                   p->runs.capacity() * sizeof(mxfont::ColumnRun);
+                   p->rects.capacity() * sizeof(mxfont::CellRect) + p->runs.capacity() * sizeof(mxfont::ColumnRun);
     bytes += p->char_count * sizeof p->chars[0];
     for (size_t i = 0; i < p->char_count; ++i)
         if (const mxfont::CharInk* c = p->chars[i].load()) bytes += sizeof *c + c->columns.capacity() * sizeof(uint64_t);
@@ -1359,6 +1374,7 @@ int main(int argc, char** argv) {
     register_print("screen_30_calls", 32, screen_case(true));
     register_layouts();
     register_cells_and_floor();
+    register_call_cost();
     register_levels();
     register_wide();
     register_locked();

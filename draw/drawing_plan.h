@@ -22,13 +22,16 @@
 //               <= 32 x 64
 //     print_prepared/32 523, 0.57 x the prepared columns row (923); /24
 //     0.34 x, /8 0.52 x; hud_prepared/32 0.66 x. The same at every level.
+//     For 7-bit text this writer walks the text itself, with no layout
+//     built (faster still: measured before it came).
 //   prepared    own size,   prepared columns      column bits  -
 //               <= 64 rows
 //     print_wide_prepared/32 (the message's font with every column twice)
 //     0.49 x the prepared runs row (1883 against 3871), 0.4 to 0.7 x
 //     print_wide/32.
-//   prepared    scaled or   prepared runs         rect fills   -
-//               taller
+//   prepared    scaled or   prepared runs (cell   rect fills   -
+//               taller      rectangles up to
+//                           64 x 64)
 //     sized_2x_prepared/32 2456, 0.77 x sized_2x_avx2/32 (3186).
 //   unprepared  own size,   AVX-512 row masks     row vectors  AVX-512 F,
 //               <= 32 x 64                                     BW, VL; BMI2

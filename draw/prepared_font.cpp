@@ -242,6 +242,30 @@ OffsetsInUse pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, in
 
 namespace {
 
+// The cell rectangles of a glyph of at most 64 x 64 cells from its column
+// masks: each row's runs, a run that spans the same columns as one that
+// ended on the row above extending that rectangle.
+void add_cell_rects(const uint64_t* masks, int32_t w, int32_t h, std::vector<CellRect>& out) {
+    size_t open_from = out.size();  // rectangles that reach the row above start here
+    for (int32_t y = 0; y < h; ++y) {
+        uint64_t row = 0;
+        for (int32_t x = 0; x < w; ++x) row |= ((masks[x] >> y) & 1) << x;
+        const size_t open_to = out.size();
+        size_t next_open = open_to;
+        for_each_run_in_mask(row, [&](int32_t b, int32_t e) {
+            for (size_t i = open_from; i < open_to; ++i)
+                if (out[i].x0 == b && out[i].x1 == e && out[i].y1 == y) {
+                    out[i].y1 = static_cast<uint8_t>(y + 1);
+                    if (i < next_open) next_open = i;
+                    return;
+                }
+            out.push_back(CellRect{static_cast<uint8_t>(b), static_cast<uint8_t>(y), static_cast<uint8_t>(e),
+                                   static_cast<uint8_t>(y + 1)});
+        });
+        open_from = std::min(next_open, out.size());
+    }
+}
+
 std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
     auto p = std::make_unique<SDL_PreparedFont>();
     const int32_t w = font.width, h = font.height, blank = font.blank;
@@ -270,9 +294,14 @@ std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
             continue;
         }
         const GlyphExtent extent = column_masks(glyphs[c], w, h, blank, masks.data());
-        for (int32_t x = 0; x < w; ++x)
-            for_each_run_in_mask(masks[static_cast<size_t>(x)],
-                                 [&](int32_t b, int32_t e) { p->runs.push_back(ColumnRun{x, b, e}); });
+        if (w <= kCellRectCells) {
+            p->run_first[c] = static_cast<uint32_t>(p->rects.size());
+            add_cell_rects(masks.data(), w, h, p->rects);
+        } else {
+            for (int32_t x = 0; x < w; ++x)
+                for_each_run_in_mask(masks[static_cast<size_t>(x)],
+                                     [&](int32_t b, int32_t e) { p->runs.push_back(ColumnRun{x, b, e}); });
+        }
         if (by_rows) {
             const uint32_t first = static_cast<uint32_t>(p->rows.size());
             p->rows.resize(first + static_cast<size_t>(h));
@@ -283,8 +312,8 @@ std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
             p->columns.insert(p->columns.end(), masks.begin(), masks.begin() + p->ink[c].count);
         }
     }
-    p->run_first[128] = static_cast<uint32_t>(p->runs.size());
-    p->rows.shrink_to_fit(), p->columns.shrink_to_fit(), p->runs.shrink_to_fit();
+    p->run_first[128] = static_cast<uint32_t>(w <= kCellRectCells && h <= kCellRectCells ? p->rects.size() : p->runs.size());
+    p->rows.shrink_to_fit(), p->columns.shrink_to_fit(), p->rects.shrink_to_fit(), p->runs.shrink_to_fit();
     if (font.chars != nullptr && font.chars->count > 0 && font.chars->width == w && font.chars->height == h && h <= 64) {
         p->chars = std::vector<std::atomic<const CharInk*>>(font.chars->count);  // each slot null
         p->char_count = font.chars->count;

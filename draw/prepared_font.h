@@ -30,6 +30,14 @@ struct ColumnRun {
     int32_t x, y0, y1;
 };
 
+// Cells [x0, x1) x [y0, y1) of a glyph of at most 64 x 64 cells are drawn.
+struct CellRect {
+    uint8_t x0, y0, x1, y1;
+};
+
+// Glyphs of at most this many cells across and down keep cell rectangles.
+constexpr int32_t kCellRectCells = 64;
+
 // The stores of the glyphs beyond 127 drawn on one layout. Glyph i's are a
 // record found through chunk i / kChunk without a lock: `first` of each
 // kind of store, then the offsets (stores of kind k are
@@ -169,8 +177,15 @@ struct SDL_PreparedFont {
     mxfont::GlyphInk ink[128];
     std::vector<uint32_t> rows;
     std::vector<uint64_t> columns;
-    // The vertical runs of drawn cells, for scaled and tall glyphs: those
-    // of glyph c are runs[run_first[c] .. run_first[c + 1]).
+    // The drawn cells for scaled and tall glyphs: those of glyph c are
+    // [run_first[c], run_first[c + 1]) of `rects` for glyphs of at most
+    // 64 x 64 cells, else of `runs`. A rectangle is a row's run merged with
+    // the runs below it that span the same columns, so a straight stroke is
+    // one rectangle and a scaled row of it is filled with the widest stores
+    // (vertical runs of one column each stored text scaled 2 times two
+    // pixels at a time, and made 2 to 3 times as many rectangles per call).
+    // Larger glyphs keep the vertical runs of each column.
+    std::vector<mxfont::CellRect> rects;
     std::vector<mxfont::ColumnRun> runs;
     uint32_t run_first[129] = {};
     // The row masks' pixels as offsets for the layouts printed on lately.

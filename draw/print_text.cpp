@@ -247,6 +247,16 @@ struct DirectWriter {
         }
     }
 
+    // Glyph `code`'s stores from the offsets, widest first.
+    void stores(Uint8* origin, unsigned c) const {
+        const int32_t* at = offsets->at.data();
+        const uint32_t(&first)[mxfont::PixelOffsets::kKinds][129] = offsets->first;
+        runs<3>(origin, at, first[3][c], first[3][c + 1], pattern);
+        runs<2>(origin, at, first[2][c], first[2][c + 1], pattern);
+        runs<1>(origin, at, first[1][c], first[1][c + 1], pattern);
+        runs<0>(origin, at, first[0][c], first[0][c + 1], pattern);
+    }
+
     // The lambda and the call get copies, not the writer: once the
     // writer's address is passed to a call that is not inlined, every store
     // of a pixel might change it, and its fields are loaded again after each.
@@ -270,16 +280,7 @@ struct DirectWriter {
             return;
         }
         if constexpr (W == Writer::offset_runs) {
-            if (g.form == InkForm::rows) {
-                const int32_t* at = offsets->at.data();
-                const uint32_t(&first)[mxfont::PixelOffsets::kKinds][129] = offsets->first;
-                const unsigned c = g.code;
-                runs<3>(origin, at, first[3][c], first[3][c + 1], pattern);
-                runs<2>(origin, at, first[2][c], first[2][c + 1], pattern);
-                runs<1>(origin, at, first[1][c], first[1][c + 1], pattern);
-                runs<0>(origin, at, first[0][c], first[0][c + 1], pattern);
-                return;
-            }
+            if (g.form == InkForm::rows) return stores(origin, g.code);
             if (g.prepared_char != mxfont::kNotPreparedChar && prepared_char(origin, g)) return;
         }
         // Glyphs beyond code 127 not drawn from offsets come as column masks
@@ -350,9 +351,66 @@ void print_directly(SDL_Surface* surface, Uint32 color, const mxfont::TextLayout
     }
 }
 
+// Text of codes below 128 in a prepared font at its own size, from its
+// offsets for the surface's layout: one loop that looks each glyph's
+// stores up and copies them, with no layout built and no glyph record
+// handed on. Glyphs across the clip rectangle's edge go pixel by pixel
+// from the row masks; bytes from 128 draw nothing and move nothing, as in
+// the layout walk. False, having drawn nothing, when there was no memory
+// for the offsets.
+template <int Bpp>
+bool print_prepared(SDL_Surface* surface, Uint32 color, const SDL_PreparedFont& prepared, int x, int y,
+                    const char* text) {
+    const mxfont::OffsetsInUse in_use = mxfont::pixel_offsets(prepared, surface->pitch, Bpp);
+    if (in_use.offsets == nullptr) return false;
+    const DirectWriter<Bpp, Writer::offset_runs> writer(surface, color, &prepared, in_use.offsets);
+    const ClipBox box = writer.box;
+    Uint8* const pixels = writer.pixels;
+    const ptrdiff_t pitch = writer.pitch;
+    const mxfont::GlyphInk* inks = prepared.ink;
+    const uint32_t* rows = prepared.rows.data();
+    int64_t pen_x = x, pen_y = y, advance = 0, line_step = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+        const unsigned code = *p;
+        if (code >= 128) continue;
+        if (code == '\n') {
+            pen_x = x, pen_y += line_step;
+            continue;
+        }
+        const mxfont::GlyphInk& ink = inks[code];
+        if (ink.right >= 0) {
+            if (pen_x >= box.x0 && pen_y >= box.y0 && pen_x + ink.right < box.x1 && pen_y + ink.bottom < box.y1)
+                writer.stores(pixels + pen_y * pitch + pen_x * Bpp, code);
+            else
+                writer.pixel_by_pixel(PlacedGlyph{pen_x, pen_y, InkForm::rows, static_cast<uint8_t>(code), nullptr,
+                                                  rows + ink.first, nullptr, ink.count, ink.top, ink.right, ink.bottom,
+                                                  mxfont::kNotPreparedChar});
+            advance = ink.right;
+            if (ink.bottom > line_step) line_step = ink.bottom;
+        }
+        pen_x += advance;
+    }
+    return true;
+}
+
 template <bool Utf8>
 void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color, const char* text) {
     const bool direct = mxfont::writable_directly(surface);
+    // 7-bit text whose plan stores from a prepared font's offsets needs no
+    // layout: the offset-runs writer walks it itself.
+    if (!Utf8 && direct) {
+        const mxfont::DrawingPlan& plan = mxfont::plan_for(mxfont::print_case(font, w, h, true));
+        if (plan.writer == Writer::offset_runs) {
+            mxfont::drawn_with.reader = plan.reader;
+            switch (surface->format->BytesPerPixel) {
+            case 1: if (print_prepared<1>(surface, color, *font->prepared, x, y, text)) return; break;
+            case 2: if (print_prepared<2>(surface, color, *font->prepared, x, y, text)) return; break;
+            case 3: if (print_prepared<3>(surface, color, *font->prepared, x, y, text)) return; break;
+            case 4: if (print_prepared<4>(surface, color, *font->prepared, x, y, text)) return; break;
+            default: break;
+            }
+        }
+    }
     mxfont::TextLayout layout(font, w, h, direct);
     if (direct) {
         auto walk = [&](const auto& writer) { layout.walk<Utf8>(text, x, y, writer); };

@@ -27,17 +27,17 @@ const SDL_PreparedFont* prepared_as_is(const SDL_Font* font) {
     return p != nullptr && p->width == font->width && p->height == font->height ? p : nullptr;
 }
 
-PrintCase case_of(const SDL_Font* font, int glyph_w, int glyph_h, bool direct) {
+}  // namespace
+
+PrintCase print_case(const SDL_Font* font, int glyph_w, int glyph_h, bool direct) {
     return PrintCase{prepared_as_is(font) != nullptr, glyph_size_of(font->width, font->height),
                      glyph_w != font->width || glyph_h != font->height, direct};
 }
 
-}  // namespace
-
 TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool direct)
     : font_(font),
       prepared_(prepared_as_is(font)),
-      plan_(&plan_for(case_of(font, glyph_w, glyph_h, direct))),
+      plan_(&plan_for(print_case(font, glyph_w, glyph_h, direct))),
       drawable_(font->width > 0 && font->height > 0 && glyph_w > 0 && glyph_h > 0),
       form_(plan_->reader->form) {
     drawn_with.reader = plan_->reader;
@@ -103,7 +103,19 @@ void TextLayout::build_rects(unsigned code, int32_t** glyph, GlyphInk& g) {
     auto shown = [&](int32_t x) {  // some drawn column shows font column x
         return columns[x] != columns[x + 1];
     };
-    if (prepared_ != nullptr) {
+    if (prepared_ != nullptr && width <= kCellRectCells && height <= kCellRectCells) {
+        const int32_t* rows = row_start_.at(0);
+        for (uint32_t i = prepared_->run_first[code]; i < prepared_->run_first[code + 1]; ++i) {
+            const CellRect& r = prepared_->rects[i];
+            const InkRect drawn{columns[r.x0], rows[r.y0], columns[r.x1], rows[r.y1]};
+            if (drawn.x0 == drawn.x1 || drawn.y0 == drawn.y1) continue;  // only cells never shown
+            *rects_.room(1) = drawn;
+            rects_.use(1);
+            if (g.bottom < 0 || drawn.y0 < g.top) g.top = drawn.y0;
+            g.right = std::max(g.right, drawn.x1 - 1);
+            g.bottom = std::max(g.bottom, drawn.y1 - 1);
+        }
+    } else if (prepared_ != nullptr) {
         for (uint32_t i = prepared_->run_first[code]; i < prepared_->run_first[code + 1]; ++i) {
             const ColumnRun& run = prepared_->runs[i];
             if (shown(run.x)) emit(run.x, run.y0, run.y1);

@@ -7,7 +7,10 @@
 // drawn columns and rows that show it. Drawn column j shows font column
 // floor(j * width / w), so every font column shows in a contiguous range of
 // drawn columns, and likewise for rows: scaling costs no division per
-// pixel. The same walk gives the advance and the line step.
+// pixel. A prepared font of at most 64 x 64 cells gives rectangles of cells
+// instead (a row's run merged with the runs below it that span the same
+// columns), each becoming the block of drawn columns and rows that show it.
+// The same walk gives the advance and the line step.
 #ifndef MXFONT_DRAW_TEXT_LAYOUT_H
 #define MXFONT_DRAW_TEXT_LAYOUT_H
 
@@ -103,6 +106,10 @@ private:
     Mask* data_ = inline_;
     size_t capacity_ = Inline, used_ = 0;
 };
+
+// The drawing plan's case of a print of glyphs drawn glyph_w x glyph_h
+// pixels (see TextLayout).
+PrintCase print_case(const SDL_Font* font, int glyph_w, int glyph_h, bool direct);
 
 // The pixels that may be stored: [x0, x1) x [y0, y1), the surface's clip
 // rectangle within the surface.

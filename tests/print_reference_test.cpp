@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "draw/draw.h"
 #include "tests/drawing_forms.h"
@@ -175,6 +177,73 @@ TEST_P(PrintReference, EveryPlacementAroundTheClipEdges) {
                         }
     }
     SDL_free_font(&font);
+}
+
+// Glyphs whose rows of cells merge into rectangles in every way (a solid
+// block, a frame, stairs, stems joined by a bar, a checker, a block that
+// shifts part way down, holes that must not be bridged, a bar that ends
+// its line shallower than the rest), a glyph without ink and a byte from
+// 128, printed prepared and not on surfaces of every pixel size and three
+// pitches: at the font's own size, scaled up evenly and unevenly and
+// scaled down (cells never shown), the text across each edge of a clip
+// rectangle and of the surface, and wholly inside. Both give the
+// straightforward walk's pixels.
+TEST_P(PrintReference, PreparedAndUnpreparedMatchTheWalkAcrossEveryEdge) {
+    SDL_Font plain, prepared;
+    SDL_zero(&plain);
+    SDL_zero(&prepared);
+    const int fw = 8, fh = 10;
+    for (SDL_Font* f : {&plain, &prepared}) {
+        SDL_init_font(f, fw, fh, 0);
+        for (int x = 0; x < fw; ++x)
+            for (int y = 0; y < fh; ++y) {
+                f->glyphs['A'][x][y] = 1;
+                f->glyphs['B'][x][y] = x == 0 || y == 0 || x == fw - 1 || y == fh - 1;
+                f->glyphs['C'][x][y] = x <= y;
+                f->glyphs['D'][x][y] = x == 1 || x == 6 || y == 4;
+                f->glyphs['E'][x][y] = (x + y) % 2;
+                f->glyphs['F'][x][y] = (x < 4 && y < 5) || (x >= 2 && y >= 5);
+                f->glyphs['G'][x][y] = !(x == 3 && y == 3);
+                f->glyphs['H'][x][y] = x >= 2 && y < 4;  // shallower than the rest of its line
+                f->glyphs['I'][x][y] = x < 2 || (x >= 4 && x < 6 && y != 1);  // a gap beside a stroke going on
+            }
+    }
+    SDL_prepare_font(&prepared);
+    const std::string text = "ABCD EFGH\n\x80GFE DCBA\nIAB";
+    struct Size {
+        int w, h;
+    };
+    const Size sizes[] = {{fw, fh}, {2 * fw, 2 * fh}, {3 * fw, 2 * fh}, {fw + 3, fh + 5}, {5, 7}};
+    for (const Size& size : sizes)
+        for (int bits : {8, 16, 24, 32})
+            for (int sw : {150, 157, 203}) {
+                const int sh = 90;
+                SDL_Rect clip = {10, 8, static_cast<Uint16>(sw - 25), 70};  // columns 10..sw-16, rows 8..77
+                // Runs of 9 pen positions across each edge, so that at the
+                // font's own size (advance 7, line step 9) some glyph's first
+                // or last column or row lands on it exactly and one past it.
+                std::vector<std::pair<int, int>> placements = {{-3, -4}, {sw - 40, 60}};
+                for (int d = 0; d < 9; ++d) {
+                    placements.push_back({2 + d, 12}), placements.push_back({sw - 42 + d, 12});
+                    placements.push_back({12, d}), placements.push_back({12, 60 + d});
+                }
+                for (const auto& [x, y] : placements) {
+                        SCOPED_TRACE(::testing::Message() << "glyphs " << size.w << "x" << size.h << ", " << bits
+                                                          << " bits, " << sw << " wide, at (" << x << ", " << y << ")");
+                        Picture expected(sw, sh);
+                        reference_print(expected, clip, &plain, x, y, size.w, size.h, 0xFFFFFFFF, text);
+                        for (SDL_Font* f : {&plain, &prepared}) {
+                            SurfacePtr s = make_surface(bits, sw, sh);
+                            SDL_Rect c = clip;
+                            SDL_SetClipRect(s.get(), &c);
+                            if (size.w == fw && size.h == fh) SDL_PrintText(s.get(), f, x, y, 0xFFFFFFFF, "%s", text.c_str());
+                            else SDL_PrintTextSized(s.get(), f, x, y, size.w, size.h, 0xFFFFFFFF, "%s", text.c_str());
+                            ASSERT_TRUE(SurfaceMatches(s.get(), expected)) << (f == &prepared ? "prepared" : "unprepared");
+                        }
+                    }
+            }
+    SDL_free_font(&plain);
+    SDL_free_font(&prepared);
 }
 
 // SDL_SetPixel at every position on and around a clip rectangle smaller

@@ -562,10 +562,10 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
          "--bpp takes 8, 16, 24 or 32, not '64'"},
         {"sheet " + dir.file("x.mxf") + " " + dir.file("out.png") + " --bpp 15", 2,
          "--bpp takes 8, 16, 24 or 32, not '15'"},
-        {"info " + dir.file("x.mxf") + " --glyph 07", 2,
-         "--glyph takes one character or a code from 0x00 to 0x7F, not '07'"},
-        {"info " + dir.file("x.mxf") + " --glyph 0x80", 2,
-         "--glyph takes one character or a code from 0x00 to 0x7F, not '0x80'"},
+        {"info " + dir.file("x.mxf") + " --glyph U+D800", 2,
+         "--glyph takes one character or a code point such as U+0416, 0x416 or 1046, not 'U+D800'"},
+        {"info " + dir.file("x.mxf") + " --glyph 0x110000", 2,
+         "--glyph takes one character or a code point such as U+0416, 0x416 or 1046, not '0x110000'"},
         {"export " + dir.file("x.mxf") + " " + dir.file("x.cpp") + " --name 9lives", 2,
          "--name takes a C++ identifier, not '9lives'"},
         {"export " + dir.file("x.mxf") + " " + dir.file("x.c") + " --name 9lives", 2,
@@ -583,8 +583,24 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
         {"export " + dir.file("junk.h") + " " + dir.file("junk.c") + " --name f", 2,
          "the output '" + dir.file("junk.h") + "' is the input '" + dir.file("junk.h") + "'; choose another output file"},
         {"import " + dir.file("x.png") + " " + out, 2, "import needs --cell"},
-        {"import " + dir.file("grid.png") + " " + out + " --cell 7x6 --first 0x01", 2,
-         "16x8 cells from code 1 go past code 127"},
+        // Cells beyond code 127 are glyphs beyond it, up to U+10FFFF and
+        // around the surrogates: the first runs past each end.
+        {"import " + dir.file("grid.png") + " " + out + " --cell 7x6 --first U+10FF81", 2,
+         "16x8 cells from U+10FF81 go past U+10FFFF, the last code point"},
+        {"import " + dir.file("grid.png") + " " + out + " --cell 7x6 --first 0xD781", 2,
+         "16x8 cells from U+D781 reach the surrogates U+D800 to U+DFFF, which are not characters"},
+        {"import " + dir.file("grid.png") + " " + out + " --cell 7x6 --first U+DFFF", 2,
+         "--first takes a code point from U+0000 to U+10FFFF, not a surrogate (U+0410, 0x410, 1040 or one "
+         "character), not 'U+DFFF'"},
+        {"import " + dir.file("grid.png") + " " + out + " --cell 7x6 --first 1114112", 2,
+         "--first takes a code point from U+0000 to U+10FFFF, not a surrogate (U+0410, 0x410, 1040 or one "
+         "character), not '1114112'"},
+        {"import " + dir.file("grid.png") + " " + out + " --cell 250x250 --grid 128x128", 2,
+         "128x128 cells of 250x250 make a picture of 1024000000 pixels, more than 67108864"},
+        {"sheet " + dir.file("x.mxf") + " " + dir.file("out.png") + " --page U+110000", 2,
+         "--page takes all or a code point of the page (U+0400, 0x400, 1024 or one character), not 'U+110000'"},
+        {"sheet " + dir.file("x.mxf") + " - --page all", 2,
+         "--page all writes a file for each page: give it a file name, not -"},
         {"render " + dir.file("x.mxf") + " " + dir.file("out.png"), 2, "render needs --text"},
         {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout faces", 2,
          "--layout takes cells or face, not 'faces'"},
@@ -813,7 +829,8 @@ TEST(Tool, CommandLineConventions) {
         int code;
     };
     for (const Glyph& g : {Glyph{"--glyph=A", 'A'}, Glyph{"--glyph 7", '7'}, Glyph{"--glyph 0x07", 7},
-                           Glyph{"--glyph 0X7e", 126}, Glyph{"--glyph 0x7F", 127}}) {
+                           Glyph{"--glyph 0X7e", 126}, Glyph{"--glyph 0x7F", 127}, Glyph{"--glyph 07", 7},
+                           Glyph{"--glyph U+007F", 127}}) {
         const auto [status, out] = tool_output("info " + font + " " + g.option);
         EXPECT_EQ(status, 0) << g.option;
         EXPECT_EQ(out.substr(0, out.find(',')), "glyph " + std::to_string(g.code)) << g.option;
@@ -1347,6 +1364,22 @@ TEST(Tool, InfoListsTheCharactersBeyond127) {
     EXPECT_EQ(status, 0);
     EXPECT_NE(out.find("\ncharacters beyond 127: 5 in 3 runs: U+00E9-U+00EB, U+0416, U+2500\nmetrics: "), std::string::npos)
         << out;
+    // One of them as text art, row by row as the font holds it.
+    FontHolder held;
+    ASSERT_TRUE(SDL_read_font(&held.font, dir.file("f.mxf").c_str()));
+    const int w = held.font.width, h = held.font.height, row_bytes = (w + 7) / 8;
+    std::vector<unsigned char> bits(row_bytes * h);
+    ASSERT_EQ(SDL_get_font_char(&held.font, 0x416, bits.data(), nullptr), 1);
+    std::string art = "glyph U+0416, " + std::to_string(w) + "x" + std::to_string(h) + " ('#' drawn):\n";
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) art += bits[y * row_bytes + x / 8] & (0x80 >> (x % 8)) ? '#' : '.';
+        art += '\n';
+    }
+    EXPECT_NE(art.find('#'), std::string::npos);
+    EXPECT_EQ(tool_output("info " + dir.file("f.mxf") + " --glyph Ж"), std::make_pair(0, art));
+    EXPECT_EQ(tool_output("info " + dir.file("f.mxf") + " --glyph 0x416"), std::make_pair(0, art));
+    EXPECT_EQ(tool_output("info " + dir.file("f.mxf") + " --glyph U+0417"),
+              std::make_pair(1, "mxfont: '" + dir.file("f.mxf") + "' holds no glyph for U+0417\n"));
     FontHolder plain;
     SDL_init_font(&plain.font, 2, 2, 0);
     SDL_write_font(&plain.font, dir.file("plain.mxf").c_str());
@@ -1610,5 +1643,340 @@ TEST(Convert, HugeOutlinesAreRefusedBeforeTheyAreRendered) {
             for (int x = 0; x < 40; ++x)
                 for (int y = 0; y < 40; ++y) ASSERT_EQ(f.font.glyphs['A'][x][y], x >= 2 ? 1 : 0) << x << ", " << y;
         }
+    }
+}
+
+namespace {
+
+// A pattern of its own for each code point's glyph in 5 x 4 cells: column
+// 0 blank (no warning of touching glyphs), cell (1, 0) always drawn; but
+// U+00A0 and U+3000, spaces, blank.
+bool page_bit(uint32_t code, int x, int y) {
+    if (x == 0 || code == 0xA0 || code == 0x3000) return false;
+    return (x == 1 && y == 0) || ((code * 2654435761u) >> ((x * 4 + y) % 29) & 1) != 0;
+}
+
+// Writes a font of 5 x 4 cells: its 128 glyphs and glyphs beyond 127 for
+// `codes` (rising), each drawn with page_bit.
+void write_paged_font(const std::string& path, const std::vector<uint32_t>& codes) {
+    FontHolder f;
+    SDL_init_font(&f.font, 5, 4, 0);
+    for (int c = 0; c < 128; ++c)
+        for (int x = 0; x < 5; ++x)
+            for (int y = 0; y < 4; ++y) f.font.glyphs[c][x][y] = page_bit(static_cast<uint32_t>(c), x, y);
+    std::vector<unsigned char> bits;
+    for (uint32_t code : codes)
+        for (int y = 0; y < 4; ++y) {
+            unsigned char row = 0;
+            for (int x = 0; x < 5; ++x) row |= page_bit(code, x, y) ? 0x80 >> x : 0;
+            bits.push_back(row);
+        }
+    if (!codes.empty()) {
+        ASSERT_TRUE(SDL_set_font_chars(&f.font, codes.size(), codes.data(), bits.data(), nullptr));
+    }
+    SDL_ClearError();
+    SDL_write_font(&f.font, path.c_str());
+    ASSERT_STREQ(SDL_GetError(), "");
+}
+
+// Each code point from first to last has the same glyph in both fonts, or
+// none in either.
+void expect_same_glyphs(const std::string& want_path, const std::string& got_path, uint32_t first, uint32_t last) {
+    FontHolder want, got;
+    std::string error;
+    ASSERT_TRUE(want.read(want_path, error)) << error;
+    ASSERT_TRUE(got.read(got_path, error)) << error;
+    ASSERT_EQ(got.font.width, want.font.width);
+    ASSERT_EQ(got.font.height, want.font.height);
+    const size_t size = (static_cast<size_t>(want.font.width) + 7) / 8 * static_cast<size_t>(want.font.height);
+    for (uint32_t code = first; code <= last; ++code) {
+        std::vector<unsigned char> a(size), b(size);
+        const int has_a = SDL_get_font_char(&want.font, code, a.data(), nullptr);
+        const int has_b = SDL_get_font_char(&got.font, code, b.data(), nullptr);
+        ASSERT_EQ(has_b, has_a) << mxfont::code_point_text(code);
+        if (has_a == 1) {
+            ASSERT_EQ(b, a) << mxfont::code_point_text(code);
+        }
+    }
+}
+
+}  // namespace
+
+// --page draws the page of 256 code points holding the code given, in any
+// form: at the first and last code of a page and of the font; a page that
+// holds no glyph (one past the font's last, or between its pages) is
+// refused. Each page imports back to the glyphs it shows, from the code
+// point its heading names or from --first.
+TEST(Tool, SheetPagesThroughTheFontsCodePoints) {
+    TempDir dir;
+    write_paged_font(dir.file("a.mxf"), {0x80, 0xA0, 0xFF, 0x416, 0x4FF});
+    write_paged_font(dir.file("b.mxf"), {0x80, 0x416, 0x3000, 0x3001, 0x10FFFF});
+    write_paged_font(dir.file("ascii.mxf"), {});
+    struct Case {
+        const char* font;
+        std::string page;
+        uint32_t first;       // of the page drawn
+        std::string refused;  // the message, when it is refused
+    };
+    const std::string no_page = "' holds no glyph from ";
+    const std::vector<Case> cases = {
+        {"a", "U+0000", 0, ""},
+        {"a", "0x7F", 0, ""},
+        {"a", "255", 0, ""},
+        {"a", "256", 0, "U+0100 to U+01FF (it holds U+0000 to U+04FF in 2 pages; --page all draws them)"},
+        {"a", "\xD0\x96", 0x400, ""},  // Ж
+        {"a", "u+04ff", 0x400, ""},
+        {"a", "U+0500", 0, "U+0500 to U+05FF (it holds U+0000 to U+04FF in 2 pages; --page all draws them)"},
+        {"b", "U+10FFFF", 0x10FF00, ""},
+        {"b", "\xE3\x80\x80", 0x3000, ""},  // the ideographic space
+        {"b", "U+10FEFF", 0, "U+10FE00 to U+10FEFF (it holds U+0000 to U+10FFFF in 4 pages; --page all draws them)"},
+        {"ascii", "A", 0, ""},
+        {"ascii", "0x100", 0, "U+0100 to U+01FF (it holds U+0000 to U+007F in 1 page; --page all draws them)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.font) + " --page " + c.page);
+        const std::string font = dir.file(std::string(c.font) + ".mxf"), png = dir.file("page.png");
+        std::filesystem::remove(png);
+        const ToolRun r = run_tool("sheet " + font + " " + png + " --page '" + c.page + "'", dir);
+        if (!c.refused.empty()) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "mxfont: '" + font + no_page + c.refused + "\n");
+            EXPECT_FALSE(std::filesystem::exists(png));
+            continue;
+        }
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        int w, h;
+        std::vector<Uint32> rgb;
+        ASSERT_TRUE(read_png(png, w, h, rgb));
+        // 16 x 16 cells of 11 x 13 (as on the sheet of 128) under a heading
+        // of 9 rows, whose 'U' starts at (2, 2).
+        ASSERT_EQ(w, 16 * 11 + 1);
+        ASSERT_EQ(h, 9 + 16 * 13 + 1);
+        EXPECT_EQ(rgb[2 * w + 2], 0xA0A0A0u);
+        EXPECT_EQ(rgb[2 * w + 3], 0u);
+        // Each cell's glyph, pixel for pixel, in white: one pixel right of
+        // the grid line, below its label in grey; a code the font lacks has
+        // neither.
+        FontHolder f;
+        std::string error;
+        ASSERT_TRUE(f.read(font, error)) << error;
+        for (int cell = 0; cell < 256; ++cell) {
+            const uint32_t code = c.first + static_cast<uint32_t>(cell);
+            const bool held = SDL_get_font_char(&f.font, code, nullptr, nullptr) == 1;
+            int label = 0;
+            for (int x = 0; x < 8; ++x)
+                for (int y = 0; y < 5; ++y) label += rgb[static_cast<size_t>((9 + cell / 16 * 13 + 2 + y) * w + cell % 16 * 11 + 2 + x)] == 0xA0A0A0u;
+            ASSERT_EQ(label > 0, held) << mxfont::code_point_text(code);
+            for (int x = 0; x < 5; ++x)
+                for (int y = 0; y < 4; ++y) {
+                    const int px = cell % 16 * 11 + 1 + x, py = 9 + cell / 16 * 13 + 9 + y;
+                    ASSERT_EQ(rgb[static_cast<size_t>(py * w + px)], held && page_bit(code, x, y) ? 0xFFFFFFu : 0u)
+                        << mxfont::code_point_text(code) << " (" << x << ", " << y << ")";
+                }
+        }
+        // Back: from its heading, and from --first.
+        const std::string first = mxfont::code_point_text(c.first);
+        for (const std::string& options : {std::string(), " --first " + first}) {
+            SCOPED_TRACE("import" + options);
+            const ToolRun back = run_tool("import " + png + " " + dir.file("back.mxf") + " --cell 5x4" + options, dir);
+            ASSERT_EQ(back.status, 0) << back.err;
+            EXPECT_EQ(back.err, "");
+            expect_same_glyphs(font, dir.file("back.mxf"), c.first, c.first + 255);
+        }
+    }
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.mxf", "ascii.mxf", "b.mxf", "back.mxf"}));
+}
+
+// --page all writes each page that holds a glyph, and only those, to a file
+// named by its first code point; each imports back to its page's glyphs,
+// in any colour and pixel size.
+TEST(Tool, SheetWritesEveryPageAndEachImportsBack) {
+    TempDir dir;
+    write_paged_font(dir.file("b.mxf"), {0x80, 0xA0, 0x416, 0x10FFFF});
+    auto [status, out] = tool_output("sheet " + dir.file("b.mxf") + " " + dir.file("out.png") +
+                                     " --page all --bpp 16 --color 40C0FF");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, dir.file("out-0000.png") + ": 177x218\n" + dir.file("out-0400.png") + ": 177x218\n" +
+                       dir.file("out-10FF00.png") + ": 177x218\n");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"b.mxf", "out-0000.png", "out-0400.png", "out-10FF00.png"}));
+    for (const uint32_t first : {0u, 0x400u, 0x10FF00u}) {
+        const std::string png = dir.file("out-" + mxfont::code_point_text(first).substr(2) + ".png");
+        SCOPED_TRACE(png);
+        std::tie(status, out) = tool_output("import " + png + " " + dir.file("back.mxf") + " --cell 5x4");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(out, dir.file("back.mxf") + ": 5x4 cells, " + (first == 0 ? "129" : "1") +
+                           " glyphs with ink, from an mxfont sheet of " + mxfont::code_point_text(first) + "-" +
+                           mxfont::code_point_text(first + 255) + "\n");
+        expect_same_glyphs(dir.file("b.mxf"), dir.file("back.mxf"), first, first + 255);
+    }
+    // A name without an extension takes the digits at its end.
+    std::tie(status, out) = tool_output("sheet " + dir.file("b.mxf") + " " + dir.file("pages") + " --page all");
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("pages-10FF00")));
+}
+
+// Without --page the sheet is the one of the 128 glyphs, pixel for pixel
+// as it has always been drawn, whatever else the font holds; a line says
+// how to see the rest.
+TEST(Tool, SheetWithoutPageIsTheSheetOfThe128Glyphs) {
+    TempDir dir;
+    write_text(dir.file("tiny.bdf"), tiny_bdf());
+    ASSERT_EQ(run_tool("convert " + dir.file("tiny.bdf") + " " + dir.file("tiny.mxf"), dir).status, 0);
+    // The pixels of the tiny font's sheet, as a hash: any pixel moved or
+    // recoloured changes it.
+    const struct {
+        const char* options;
+        uint64_t hash;
+    } looks[] = {{"", 0xbd4bd6e7ba86813cull}, {"--bpp 8 --color FF0000", 0x7417f1bf1df70e0cull}};
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.options);
+        ASSERT_EQ(run_tool("sheet " + dir.file("tiny.mxf") + " " + dir.file("sheet.png") + " " + look.options, dir).status, 0);
+        int w, h;
+        std::vector<Uint32> rgb;
+        ASSERT_TRUE(read_png(dir.file("sheet.png"), w, h, rgb));
+        uint64_t hash = 14695981039346656037ull;
+        for (Uint32 p : rgb) hash = (hash ^ p) * 1099511628211ull;
+        EXPECT_EQ(hash, look.hash) << std::hex << hash;
+    }
+    write_paged_font(dir.file("ascii.mxf"), {});
+    write_paged_font(dir.file("more.mxf"), {0x80, 0x416});
+    ASSERT_EQ(run_tool("sheet " + dir.file("ascii.mxf") + " " + dir.file("ascii.png"), dir).err, "");
+    const ToolRun r = run_tool("sheet " + dir.file("more.mxf") + " " + dir.file("more.png"), dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "mxfont: the font also holds 2 glyphs beyond code 127: --page CODE draws the page of 256 code "
+                     "points holding CODE, --page all every page\n");
+    EXPECT_EQ(read_bytes(dir.file("more.png")), read_bytes(dir.file("ascii.png")));
+}
+
+// --first takes a code point in each form; the cells from it are the 128
+// glyphs up to code 127 and glyphs beyond it after (a cell without ink
+// there: a character the font lacks), with metrics when asked for.
+TEST(Tool, ImportFirstTakesAnyCodePoint) {
+    struct Form {
+        const char* text;
+        bool ok;
+        uint32_t code;
+    };
+    const Form forms[] = {
+        {"U+0416", true, 0x416}, {"u+416", true, 0x416}, {"0x416", true, 0x416}, {"0X10ffff", true, 0x10FFFF},
+        {"1046", true, 1046}, {"00", true, 0}, {"7", true, '7'}, {"\xD0\x96", true, 0x416},
+        {"\xF0\x9F\x98\x80", true, 0x1F600}, {"U+10FFFF", true, 0x10FFFF}, {"1114111", true, 0x10FFFF},
+        {"U+D7FF", true, 0xD7FF}, {"U+E000", true, 0xE000}, {"57344", true, 0xE000},
+        // Past each limit, and what is not a code point.
+        {"U+110000", false, 0}, {"0x110000", false, 0}, {"1114112", false, 0}, {"U+D800", false, 0},
+        {"U+DFFF", false, 0}, {"55296", false, 0}, {"\xED\xA0\x80", false, 0}, {"\xC0\x80", false, 0},
+        {"\xD0", false, 0}, {"\xD0\x96\xD0\x96", false, 0}, {"", false, 0}, {"U+", false, 0}, {"0x", false, 0},
+        {"-1", false, 0}, {"+12", false, 0}, {"12 ", false, 0}, {"U+00G1", false, 0}, {"0x123456789", false, 0},
+    };
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.text);
+        uint32_t code = 0xABCDEF;
+        ASSERT_EQ(mxfont::parse_code_point_arg(f.text, code), f.ok);
+        EXPECT_EQ(code, f.ok ? f.code : 0xABCDEFu);
+    }
+
+    TempDir dir;
+    // Four cells of 5 x 4: codes 7E, 7F, 80 and 81, the last without ink.
+    SurfacePtr grid = make_surface(32, 4 * 5, 4);
+    SDL_FillRect(grid.get(), nullptr, 0x303030);
+    for (int k = 0; k < 3; ++k)
+        for (int x = 0; x < 5; ++x)
+            for (int y = 0; y < 4; ++y)
+                if (page_bit(0x7E + static_cast<uint32_t>(k), x, y)) SDL_SetPixel(grid.get(), k * 5 + x, y, 0xFFFF00);
+    SDL_SetPixel(grid.get(), 2 * 5 + 0, 3, 0xFFFF00);  // U+0080 has ink in column 0
+    std::string error;
+    ASSERT_TRUE(mxfont::write_png(dir.file("grid.png").c_str(), grid.get(), error)) << error;
+    for (const char* first : {"U+007E", "0x7e", "126", "~"}) {
+        SCOPED_TRACE(first);
+        const ToolRun r = run_tool("import " + dir.file("grid.png") + " " + dir.file("f.mxf") +
+                                       " --cell 5x4 --grid 4x1 --gap 1 --first '" + first + "'", dir);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "mxfont: warning: 1 glyph (U+0080) has ink in column 0 of its cell, so SDL_PrintText draws "
+                         "it touching the glyph before (see mxfont help import)\n");
+        FontHolder f;
+        ASSERT_TRUE(f.read(dir.file("f.mxf"), error)) << error;
+        for (int c = 0; c < 128; ++c)
+            for (int x = 0; x < 5; ++x)
+                for (int y = 0; y < 4; ++y)
+                    ASSERT_EQ(f.font.glyphs[c][x][y], c >= 0x7E && page_bit(static_cast<uint32_t>(c), x, y) ? 1 : 0) << c;
+        SDL_CharRange runs[2];
+        ASSERT_EQ(SDL_get_font_char_ranges(&f.font, runs, 2), 1u);
+        EXPECT_EQ(runs[0].first, 0x80u);
+        EXPECT_EQ(runs[0].last, 0x80u);
+        unsigned char bits[4];
+        SDL_GlyphMetrics m;
+        ASSERT_EQ(SDL_get_font_char(&f.font, 0x80, bits, &m), 1);
+        for (int x = 0; x < 5; ++x)
+            for (int y = 0; y < 4; ++y)
+                EXPECT_EQ((bits[y] & (0x80 >> x)) != 0, page_bit(0x80, x, y) || (x == 0 && y == 3)) << x << ", " << y;
+        // Ink from column 0 to its last column, and the gap.
+        int right = 0;
+        for (int x = 0; x < 5; ++x)
+            for (int y = 0; y < 4; ++y)
+                if (page_bit(0x80, x, y)) right = x;
+        EXPECT_EQ(m.left, 0);
+        EXPECT_EQ(m.advance, right + 1 + 1);
+    }
+    // The last cells a grid may reach: up to U+10FFFF, and up to the
+    // surrogates; the first past them is refused (see
+    // BadInputGivesOneClearLineAndNoOutput).
+    for (const uint32_t first : {0x10FFFCu, 0xD7FCu}) {
+        const std::string text = mxfont::code_point_text(first);
+        SCOPED_TRACE(text);
+        const ToolRun r = run_tool("import " + dir.file("grid.png") + " " + dir.file("f.mxf") +
+                                       " --cell 5x4 --grid 4x1 --first " + text, dir);
+        EXPECT_EQ(r.status, 0);
+        FontHolder f;
+        ASSERT_TRUE(f.read(dir.file("f.mxf"), error)) << error;
+        SDL_CharRange runs[2];
+        ASSERT_EQ(SDL_get_font_char_ranges(&f.font, runs, 2), 1u);
+        EXPECT_EQ(runs[0].first, first);
+        EXPECT_EQ(runs[0].last, first + 2);
+    }
+}
+
+// A page's sheet whose heading cannot be read needs --first; --first for
+// a page's sheet is the page's first code point.
+TEST(Tool, ImportOfAPageNeedsItsFirstCodePoint) {
+    TempDir dir;
+    write_paged_font(dir.file("a.mxf"), {0x416});
+    ASSERT_EQ(run_tool("sheet " + dir.file("a.mxf") + " " + dir.file("page.png") + " --page U+0416", dir).status, 0);
+    int w, h;
+    std::vector<Uint32> rgb;
+    ASSERT_TRUE(read_png(dir.file("page.png"), w, h, rgb));
+    // The same picture with its heading's fourth character ('4') blotted.
+    SurfacePtr blotted = make_surface(32, w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) SDL_SetPixel(blotted.get(), x, y, rgb[static_cast<size_t>(y * w + x)]);
+    SDL_SetPixel(blotted.get(), 2 + 3 * 4 + 1, 3, 0xA0A0A0);
+    std::string error;
+    ASSERT_TRUE(mxfont::write_png(dir.file("blotted.png").c_str(), blotted.get(), error)) << error;
+    struct Case {
+        std::string picture, options;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"blotted.png", "", 2,
+         "'" + dir.file("blotted.png") + "' is the sheet of a page, but its heading cannot be read: give --first, "
+         "the page's first code point"},
+        {"page.png", "--first U+0410", 2,
+         "'" + dir.file("page.png") + "' is the sheet of a page, whose first code point is a multiple of U+0100; "
+         "--first U+0410 is not"},
+        {"page.png", "--first U+0401", 2,
+         "'" + dir.file("page.png") + "' is the sheet of a page, whose first code point is a multiple of U+0100; "
+         "--first U+0401 is not"},
+        {"blotted.png", "--first U+0400", 0, ""},
+        {"page.png", "--first 1024", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture + " " + c.options);
+        std::filesystem::remove(dir.file("back.mxf"));
+        const ToolRun r = run_tool("import " + dir.file(c.picture) + " " + dir.file("back.mxf") + " --cell 5x4 " + c.options, dir);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.message.empty() ? "" : "mxfont: " + c.message + "\n");
+        if (c.status == 0) expect_same_glyphs(dir.file("a.mxf"), dir.file("back.mxf"), 0x400, 0x4FF);
+        else EXPECT_FALSE(std::filesystem::exists(dir.file("back.mxf")));
     }
 }

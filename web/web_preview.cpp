@@ -21,6 +21,7 @@
 #include "font/font.h"
 #include "memory_surface.h"
 #include "sheet_draw.h"
+#include "text_rect.h"
 
 namespace {
 
@@ -116,17 +117,6 @@ Uint32 map(const MemorySurface& s, unsigned rgb) {
     return s.map(static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb));
 }
 
-// The smallest rectangle holding both (an empty one holds nothing).
-SDL_TextRect united(const SDL_TextRect& a, const SDL_TextRect& b) {
-    if (a.w == 0 || a.h == 0) return b;
-    if (b.w == 0 || b.h == 0) return a;
-    const long long x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    const long long x1 = std::max<long long>(a.x + 0LL + a.w, b.x + 0LL + b.w);
-    const long long y1 = std::max<long long>(a.y + 0LL + a.h, b.y + 0LL + b.h);
-    return SDL_TextRect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(std::min(x1 - x0, 1LL << 30)),
-                        static_cast<int>(std::min(y1 - y0, 1LL << 30))};
-}
-
 // The style of the face's layout for text at the font's size or scaled.
 SDL_TextStyle face_style(int glyph_w, int glyph_h) {
     SDL_TextStyle style = g_style;
@@ -201,7 +191,7 @@ EMSCRIPTEN_KEEPALIVE int preview_text(const char* text, int glyph_w, int glyph_h
         const SDL_TextStyle style = face_style(sized ? glyph_w : 0, sized ? glyph_h : 0);
         g_metrics = SDL_MeasureLayoutString(&g_font, &style, text);
         g_replaced = g_metrics.replaced;
-        g_area = united(g_metrics.box, g_metrics.ink);
+        g_area = mxfont::united(g_metrics.box, g_metrics.ink);
         g_box = SDL_TextSize{g_area.w, g_area.h};
     } else {
         g_box = sized ? SDL_MeasureStringUTF8Sized(&g_font, 0, 0, glyph_w, glyph_h, text, &g_replaced)

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "draw/utf8.h"
+
 namespace mxfont {
 
 namespace {
+
+constexpr uint64_t kMaxCodePoint = 0x10FFFF;
 
 struct NamedSet {
     const char* name;
@@ -33,6 +37,49 @@ bool parse_code_point(const std::string& text, uint32_t& code) {
 }
 
 }  // namespace
+
+bool parse_code_point_arg(const std::string& text, uint32_t& code) {
+    uint64_t value = 0;
+    auto digits = [&](size_t from, int base) {
+        if (from == text.size() || text.size() - from > 8) return false;
+        for (size_t i = from; i < text.size(); ++i) {
+            const char c = text[i];
+            const int digit = c >= '0' && c <= '9'                ? c - '0'
+                              : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                              : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                                   : -1;
+            if (digit < 0) return false;
+            value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+        }
+        return true;
+    };
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.c_str());
+    const uint32_t first = text.empty() ? kBadSequence : next_utf8(p);
+    bool ok;
+    if (first != kBadSequence && first != 0 && p == reinterpret_cast<const unsigned char*>(text.c_str()) + text.size())
+        ok = true, value = first;  // one character
+    else if (text.size() > 2 && (text[0] == 'U' || text[0] == 'u') && text[1] == '+')
+        ok = digits(2, 16);
+    else if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        ok = digits(2, 16);
+    else
+        ok = digits(0, 10);
+    if (!ok || value > kMaxCodePoint || (value >= 0xD800 && value <= 0xDFFF)) return false;
+    code = static_cast<uint32_t>(value);
+    return true;
+}
+
+bool check_code_run(uint64_t first, uint64_t last, const std::string& what, std::string& error) {
+    if (last > kMaxCodePoint) {
+        error = what + " go past U+10FFFF, the last code point";
+        return false;
+    }
+    if (first <= 0xDFFF && last >= 0xD800) {
+        error = what + " reach the surrogates U+D800 to U+DFFF, which are not characters";
+        return false;
+    }
+    return true;
+}
 
 std::string code_point_text(uint32_t code) {
     char text[16];

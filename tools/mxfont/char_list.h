@@ -22,6 +22,17 @@ std::string runs_text(const std::vector<uint32_t>& codes);
 // One code point as U+XXXX (at least four hex digits).
 std::string code_point_text(uint32_t code);
 
+// One code point as a command line gives it: U+0416 or 0x416 (hex), 1046
+// (two or more decimal digits) or one character in UTF-8 (so "7" is the
+// digit seven, code 55). False for anything else, for a value past
+// U+10FFFF and for a surrogate (U+D800 to U+DFFF), which is no character.
+bool parse_code_point_arg(const std::string& text, uint32_t& code);
+
+// Whether code points first to last (both included) are all characters:
+// none past U+10FFFF and no surrogate. False with a message naming what
+// the run reaches, for `what` (such as "16x8 cells from U+D7F0").
+bool check_code_run(uint64_t first, uint64_t last, const std::string& what, std::string& error);
+
 }  // namespace mxfont
 
 #endif

@@ -30,7 +30,8 @@ const std::vector<CommandUsage>& command_usages() {
         {"info FONT.mxf [--glyph C]",
          "Prints the font's header, file size, metrics, the runs of characters beyond 127 it holds and,\n"
          "for each code that draws anything, its ink box.",
-         "  --glyph C   print one glyph as text art: C is a character, or a code from 0x00 to 0x7F\n"},
+         "  --glyph C   print one glyph as text art: C is one character, or a code point as U+0416,\n"
+         "              0x416 or 1046 (two or more digits), beyond 127 too\n"},
         {"render FONT.mxf OUT.png --text TEXT [--glyph-size WxH] [--bpp 8|16|24|32] [--color RRGGBB] "
          "[--layout cells|face] [--align left|center|right] [--width PX] [--wrap] [--letter-spacing PX] [--tab PX] "
          "[--background RRGGBB] [--bold] [--italic] [--underline] [--strikethrough] [--monospaced]",
@@ -52,20 +53,32 @@ const std::vector<CommandUsage>& command_usages() {
          "  --background RRGGBB   each line's advance box filled with this colour first\n"
          "  --bold, --italic, --underline, --strikethrough  the styles, any together\n"
          "  --monospaced          a font without metrics: every glyph moves the pen by the cell width\n"},
-        {"sheet FONT.mxf OUT.png [--bpp 8|16|24|32] [--color RRGGBB]",
+        {"sheet FONT.mxf OUT.png [--page CODE|all] [--bpp 8|16|24|32] [--color RRGGBB]",
          "Draws all 128 glyphs in a 16 x 8 grid, each labelled with its code in hex; import reads it back\n"
-         "(OUT.png - writes it to standard output).",
+         "(OUT.png - writes it to standard output). With --page, a page of 256 code points from a multiple\n"
+         "of 256, in a 16 x 16 grid under a heading of its first and last code point (U+0400-U+04FF), each\n"
+         "cell of a code the font holds labelled with the last two hex digits of its code (a code it lacks:\n"
+         "no label, no glyph); import reads it back too.",
+         "  --page CODE|all   the page holding CODE, a code point (U+0416, 0x416, 1046) or one character\n"
+         "                    (U+0416: the page U+0400-U+04FF); all: every page that holds a glyph of the\n"
+         "                    font, each to OUT-XXXX.png, XXXX the hex digits of the page's first code\n"
+         "                    point (OUT-0000.png, OUT-0400.png, ...). A page without glyphs is refused\n"
          "  --bpp N           the surface's bits per pixel, 8, 16, 24 or 32 (default 32)\n"
          "  --color RRGGBB    the glyphs' colour, six hex digits (default FFFFFF, white)\n"},
         {"import SHEET.png OUT.mxf --cell WxH [--grid COLSxROWS] [--first CODE] [--advance N | --monospaced | "
          "--gap N] [--space N]",
          "Reads a font drawn as a picture: a grid of cells, lit where a pixel differs from the\n"
-         "background (the picture's commonest colour), or a sheet written by mxfont sheet. With a\n"
-         "spacing option the font carries metrics, for laying text out by them.",
+         "background (the picture's commonest colour), or a sheet written by mxfont sheet (a page's\n"
+         "sheet from the code point its heading names). Cells of codes 0 to 127 are the font's 128\n"
+         "glyphs; those beyond, when they have ink (or, on a page's sheet, a label), its glyphs beyond\n"
+         "127. With a spacing option the font carries metrics, for laying text out by them.",
          "  --cell WxH         the size of a cell\n"
          "  --grid COLSxROWS   cells across and down (default 16x8 from code 0, or 16x6 from code 32\n"
          "                     when the picture is 6 cells high)\n"
-         "  --first CODE       the code of the top-left cell, 0x00 to 0x7F or one character\n"
+         "  --first CODE       the code point of the top-left cell, U+0000 to U+10FFFF: U+0416, 0x416,\n"
+         "                     1046 (two digits or more) or one character (a page's sheet: its first,\n"
+         "                     a multiple of 256); the cells must not reach past U+10FFFF, nor the\n"
+         "                     surrogates U+D800 to U+DFFF\n"
          "  --advance N        every glyph moves the pen by N pixels, its cell's column 0 at the pen\n"
          "                     (a monospaced font)\n"
          "  --monospaced       the same, with N the cell width\n"

@@ -4,15 +4,18 @@
 // A font drawn in an image editor: a grid of cells, packed edge to edge
 // from the picture's top-left corner, a cell lit where its pixel differs
 // from the background (the picture's commonest colour). A picture of
-// exactly the size `mxfont sheet` makes for the cell is read as such a
-// sheet: labels and grid lines are skipped, so a sheet imports back to the
-// font it shows.
+// exactly the size `mxfont sheet` makes for the cell, of the 128 glyphs or
+// of a page, is read as such a sheet: labels and grid lines are skipped,
+// so a sheet imports back to the font it shows. Cells at codes beyond 127
+// become glyphs beyond 127 when they have ink, or, on a page's sheet, a
+// label.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
 
+#include "char_list.h"
 #include "cli.h"
 #include "commands.h"
 #include "font_ink.h"
@@ -20,6 +23,7 @@
 #include "font/save_file.h"
 #include "import_picture.h"
 #include "png_file.h"
+#include "sheet_draw.h"
 #include "sheet_layout.h"
 
 namespace mxfont {
@@ -54,95 +58,218 @@ uint32_t commonest(const std::vector<uint32_t>& pixels) {
 
 }  // namespace
 
+namespace {
+
+// The first code point of a page that its heading names ("U+0400-U+04FF",
+// printed as draw_page prints it, one character at the label pitch);
+// false when the picture has no such heading there.
+template <class Lit>
+bool read_heading(const SheetLayout& page, Lit&& lit, uint32_t& first) {
+    static const char kCharacters[] = "0123456789ABCDEFU+-";
+    std::string text;
+    for (int i = 0; i < 20 && page.heading_x(i) + 3 <= page.width(); ++i) {
+        char found = 0;
+        for (const char* c = kCharacters; *c && !found; ++c) {
+            const char* pattern = label_pattern(*c);
+            bool same = true;
+            for (int k = 0; k < 15 && same; ++k)
+                same = lit(page.heading_x(i) + k % 3, page.heading_y() + k / 3) == (pattern[k] == '#');
+            if (same) found = *c;
+        }
+        if (!found) break;
+        text += found;
+    }
+    const size_t dash = text.find('-');
+    return dash != std::string::npos && parse_code_point_arg(text.substr(0, dash), first) &&
+           first % SheetLayout::kPageCodes == 0 && page_heading(first) == text;
+}
+
+constexpr uint64_t kLargestGrid = 64ull * 1024 * 1024;  // pixels of the cells asked for
+
+}  // namespace
+
 int import_picture(const char* path, const ImportOptions& options, SDL_Font* font, ImportReport& report,
                    std::string& error) {
     const int cw = options.cell_w, ch = options.cell_h;
     int cols = options.grid ? options.cols : 16, rows = options.grid ? options.rows : 8;
-    int first = options.first_given ? options.first : 0;
-    // What the picture is, from its declared size: a sheet, or a grid of
-    // cells. It is decoded only if it is no larger than twice what any
-    // picture of this cell needs (a sheet, or a grid of all 128 codes), so
-    // that memory follows the font, not what a file declares.
+    uint32_t first = options.first_given ? static_cast<uint32_t>(options.first) : 0;
+    // What the picture is, from its declared size: a sheet of the 128
+    // glyphs, the sheet of a page, or a grid of cells. It is decoded only if
+    // it is no larger than twice what a picture of this cell and these
+    // options needs (a sheet, a page's sheet, or the grid asked for, at
+    // least one of all 128 codes), so that memory follows the font, not what
+    // a file declares.
     PngFile picture;
     if (!picture.open(path, error)) return kFailure;
     const int w = picture.width(), h = picture.height();
-    const SheetLayout sheet(cw, ch);
+    const SheetLayout sheet(cw, ch), page = SheetLayout::page(cw, ch);
     const bool plain = !options.grid && !options.first_given;
     const bool is_sheet = plain && w == sheet.width() && h == sheet.height();
+    const bool is_page = !options.grid && w == page.width() && h == page.height();
     if (!is_sheet && plain && w == 16 * cw && h == 6 * ch) rows = 6, first = 32;  // printable codes only
-    if (!is_sheet && first + cols * rows > 128) {
-        error = std::to_string(cols) + "x" + std::to_string(rows) + " cells from code " + std::to_string(first) +
-                " go past code 127";
+    if (is_page) cols = 16, rows = page.rows;
+    const uint64_t cells = static_cast<uint64_t>(cols) * static_cast<uint64_t>(rows);
+    const std::string what = is_page ? "the page" : std::to_string(cols) + "x" + std::to_string(rows) + " cells";
+    if (is_page && options.first_given && first % SheetLayout::kPageCodes != 0) {
+        error = "'" + std::string(path) + "' is the sheet of a page, whose first code point is a multiple of U+0100; "
+                "--first " + code_point_text(first) + " is not";
         return kUsage;
     }
-    if (!is_sheet && (static_cast<long long>(cols) * cw > w || static_cast<long long>(rows) * ch > h)) {
+    if (!is_sheet && !check_code_run(first, first + cells - 1, what + " from " + code_point_text(first), error))
+        return kUsage;
+    const uint64_t grid_pixels = std::max<uint64_t>(cells, 128) * static_cast<uint64_t>(cw) * static_cast<uint64_t>(ch);
+    if (!is_sheet && !is_page && grid_pixels > kLargestGrid) {
+        error = what + " of " + std::to_string(cw) + "x" + std::to_string(ch) + " make a picture of " +
+                std::to_string(grid_pixels) + " pixels, more than " + std::to_string(kLargestGrid);
+        return kUsage;
+    }
+    if (!is_sheet && !is_page && (static_cast<long long>(cols) * cw > w || static_cast<long long>(rows) * ch > h)) {
         error = "'" + std::string(path) + "' is " + std::to_string(w) + "x" + std::to_string(h) + ", smaller than " +
                 std::to_string(cols) + "x" + std::to_string(rows) + " cells of " + std::to_string(cw) + "x" +
                 std::to_string(ch);
         return kFailure;
     }
-    const uint64_t largest = std::max(static_cast<uint64_t>(sheet.width()) * sheet.height(),
-                                      uint64_t{128} * static_cast<uint64_t>(cw) * static_cast<uint64_t>(ch));
+    uint64_t largest = std::max(static_cast<uint64_t>(sheet.width()) * static_cast<uint64_t>(sheet.height()), grid_pixels);
+    if (is_page) largest = std::max(largest, static_cast<uint64_t>(page.width()) * static_cast<uint64_t>(page.height()));
     std::vector<uint32_t> pixels;
     if (!picture.read(pixels, error, 2 * largest)) return kFailure;
     const uint32_t background = commonest(pixels);
     auto lit = [&](int x, int y) { return pixels[static_cast<size_t>(y) * w + x] != background; };
-
-    init_glyphs(font, cw, ch, 0);
-    if (is_sheet) {
-        for (int code = 0; code < 128; ++code)
-            for (int x = 0; x < cw; ++x)
-                for (int y = 0; y < ch; ++y) font->glyphs[code][x][y] = lit(sheet.glyph_x(code) + x, sheet.glyph_y(code) + y);
-    } else {
-        for (int k = 0; k < cols * rows; ++k)
-            for (int x = 0; x < cw; ++x)
-                for (int y = 0; y < ch; ++y)
-                    font->glyphs[first + k][x][y] = lit((k % cols) * cw + x, (k / cols) * ch + y);
+    if (is_page && !options.first_given && !read_heading(page, lit, first)) {
+        error = "'" + std::string(path) + "' is the sheet of a page, but its heading cannot be read: give --first, "
+                "the page's first code point";
+        return kUsage;
     }
+
+    // Codes 0 to 127 go to the font's cells; the others, those with ink or
+    // held, to its glyphs beyond 127, a bit a cell.
+    init_glyphs(font, cw, ch, 0);
+    const size_t row_bytes = (static_cast<size_t>(cw) + 7) / 8;
+    std::vector<unsigned char> glyph(row_bytes * static_cast<size_t>(ch)), bits;
+    std::vector<uint32_t> codes;
     int inked = 0;
-    for (int code = 0; code < 128; ++code) {
+    // A page's sheet labels only the cells of codes the font held: such a
+    // cell is a glyph even without ink (a space).
+    auto labelled = [&](int cell) {
+        for (int y = 0; y < SheetLayout::kLabelH; ++y)
+            for (int x = 0; x < SheetLayout::kLabelW; ++x)
+                if (lit(page.label_x(cell) + x, page.label_y(cell) + y)) return true;
+        return false;
+    };
+    auto take = [&](uint32_t code, int left, int top, bool held) {
         bool any = false;
-        for (int x = 0; x < cw && !any; ++x)
-            for (int y = 0; y < ch && !any; ++y) any = font->glyphs[code][x][y] != 0;
+        std::fill(glyph.begin(), glyph.end(), 0);
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x) {
+                const bool on = lit(left + x, top + y);
+                if (code < 128) font->glyphs[code][x][y] = on;
+                else if (on) glyph[static_cast<size_t>(y) * row_bytes + static_cast<size_t>(x / 8)] |= 0x80 >> (x % 8);
+                any = any || on;
+            }
         inked += any;
+        if (code >= 128 && (any || held)) codes.push_back(code), bits.insert(bits.end(), glyph.begin(), glyph.end());
+    };
+    if (is_sheet) {
+        for (int code = 0; code < 128; ++code) take(code, sheet.glyph_x(code), sheet.glyph_y(code), true);
+    } else if (is_page) {
+        for (int cell = 0; cell < page.cells(); ++cell) take(first + cell, page.glyph_x(cell), page.glyph_y(cell), labelled(cell));
+    } else {
+        for (int k = 0; k < cols * rows; ++k) take(first + k, (k % cols) * cw, (k / cols) * ch, false);
     }
     if (inked == 0) {
         SDL_free_font(font);
         error = "no cell of '" + std::string(path) + "' differs from its background";
         return kFailure;
     }
-    report = ImportReport{is_sheet, cols, rows, first, inked};
+    if (!codes.empty() && !SDL_set_font_chars(font, codes.size(), codes.data(), bits.data(), nullptr)) {
+        SDL_free_font(font);
+        error = SDL_GetError();
+        return kFailure;
+    }
+    report = ImportReport{is_sheet, is_page, cols, rows, static_cast<int>(first), inked};
     return 0;
 }
+
+namespace {
+
+// The glyphs beyond 127 a font holds: their codes, rising, and their rows
+// of bits, as SDL_set_font_chars takes them.
+struct HeldChars {
+    std::vector<uint32_t> codes;
+    std::vector<unsigned char> bits;
+};
+
+HeldChars held_chars(const SDL_Font& font) {
+    HeldChars held;
+    std::vector<SDL_CharRange> runs(SDL_get_font_char_ranges(&font, nullptr, 0));
+    SDL_get_font_char_ranges(&font, runs.data(), runs.size());
+    const size_t glyph_bytes = (static_cast<size_t>(font.width) + 7) / 8 * static_cast<size_t>(font.height);
+    for (const SDL_CharRange& run : runs)
+        for (uint64_t code = run.first; code <= run.last; ++code) held.codes.push_back(static_cast<uint32_t>(code));
+    held.bits.resize(held.codes.size() * glyph_bytes);
+    for (size_t i = 0; i < held.codes.size(); ++i)
+        SDL_get_font_char(&font, held.codes[i], held.bits.data() + i * glyph_bytes, nullptr);
+    return held;
+}
+
+// The ink box of rows of bits of a glyph `width` x `height`.
+InkBox bits_ink_box(const unsigned char* bits, int width, int height) {
+    const size_t row_bytes = (static_cast<size_t>(width) + 7) / 8;
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (bits[static_cast<size_t>(y) * row_bytes + static_cast<size_t>(x / 8)] & (0x80 >> (x % 8))) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    if (x1 < 0) return {};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// A glyph's metrics by the spacing options, from its ink box.
+SDL_GlyphMetrics spaced(const InkBox& ink, bool blank_moves, const SpacingOptions& spacing, int space) {
+    if (ink.w == 0) return SDL_GlyphMetrics{blank_moves ? space : 0, 0};
+    if (spacing.advance >= 0) return SDL_GlyphMetrics{spacing.advance, 0};
+    return SDL_GlyphMetrics{ink.w + (spacing.gap >= 0 ? spacing.gap : 1), -ink.x};
+}
+
+int space_of(const SDL_Font& font, const SpacingOptions& spacing) {
+    return spacing.space >= 0 ? spacing.space : spacing.advance >= 0 ? spacing.advance : (font.width + 2) / 3;
+}
+
+}  // namespace
 
 SDL_FontMetrics sheet_metrics(const SDL_Font& font, const SpacingOptions& spacing) {
     SDL_FontMetrics m;
     SDL_get_font_metrics(&font, &m);  // the font has none yet: worked out from its cells
-    const bool fixed = spacing.advance >= 0;
-    const int gap = spacing.gap >= 0 ? spacing.gap : 1;
-    const int space = spacing.space >= 0 ? spacing.space : fixed ? spacing.advance : (font.width + 2) / 3;
-    for (int code = 0; code < 128; ++code) {
-        const InkBox ink = ink_box(font, code);
-        SDL_GlyphMetrics& g = m.glyphs[code];
-        if (ink.w == 0) {
-            g.left = 0;
-            g.advance = code >= 32 && code < 127 ? space : 0;
-        } else if (fixed) {
-            g.left = 0;
-            g.advance = spacing.advance;
-        } else {
-            g.left = -ink.x;
-            g.advance = ink.w + gap;
-        }
-    }
-    m.monospaced = fixed;
+    const int space = space_of(font, spacing);
+    for (int code = 0; code < 128; ++code) m.glyphs[code] = spaced(ink_box(font, code), code >= 32 && code < 127, spacing, space);
+    m.monospaced = spacing.advance >= 0;
     return m;
 }
 
-std::vector<int> ink_in_first_column(const SDL_Font& font) {
-    std::vector<int> codes;
+bool space_chars(SDL_Font* font, const SpacingOptions& spacing) {
+    const HeldChars held = held_chars(*font);
+    if (held.codes.empty()) return true;
+    const size_t glyph_bytes = held.bits.size() / held.codes.size();
+    std::vector<SDL_GlyphMetrics> metrics(held.codes.size());
+    for (size_t i = 0; i < held.codes.size(); ++i)
+        metrics[i] = spaced(bits_ink_box(held.bits.data() + i * glyph_bytes, font->width, font->height), true, spacing,
+                            space_of(*font, spacing));
+    return SDL_set_font_chars(font, held.codes.size(), held.codes.data(), held.bits.data(), metrics.data());
+}
+
+std::vector<uint32_t> ink_in_first_column(const SDL_Font& font) {
+    std::vector<uint32_t> codes;
+    if (font.width <= 0) return codes;
     for (int code = 0; code < 128; ++code)
-        if (font.width > 0 && ink_box(font, code).w > 0 && ink_box(font, code).x == 0) codes.push_back(code);
+        if (ink_box(font, code).w > 0 && ink_box(font, code).x == 0) codes.push_back(code);
+    const HeldChars held = held_chars(font);
+    const size_t glyph_bytes = held.codes.empty() ? 0 : held.bits.size() / held.codes.size();
+    for (size_t i = 0; i < held.codes.size(); ++i) {
+        const InkBox ink = bits_ink_box(held.bits.data() + i * glyph_bytes, font.width, font.height);
+        if (ink.w > 0 && ink.x == 0) codes.push_back(held.codes[i]);
+    }
     return codes;
 }
 
@@ -163,8 +290,11 @@ int import_command(int argc, char** argv) {
         return usage_error("--grid takes COLSxROWS, each from 1 to 128, not '" + *grid + "'");
     const std::string* first_code = args.get("--first");
     options.first_given = first_code != nullptr;
-    if (first_code && !parse_glyph(*first_code, options.first))
-        return usage_error("--first takes one character or a code from 0x00 to 0x7F, not '" + *first_code + "'");
+    uint32_t first = 0;
+    if (first_code && !parse_code_point_arg(*first_code, first))
+        return usage_error("--first takes a code point from U+0000 to U+10FFFF, not a surrogate (U+0410, 0x410, "
+                           "1040 or one character), not '" + *first_code + "'");
+    options.first = static_cast<int>(first);
 
     SpacingOptions spacing;
     const std::string* advance = args.get("--advance");
@@ -188,17 +318,18 @@ int import_command(int argc, char** argv) {
     if (status != 0) return fail(error);
     if (spacing.any()) {
         const SDL_FontMetrics metrics = sheet_metrics(f.font, spacing);
-        if (!SDL_set_font_metrics(&f.font, &metrics)) return fail("import: out of memory");
+        if (!SDL_set_font_metrics(&f.font, &metrics) || !space_chars(&f.font, spacing)) return fail("import: out of memory");
     }
     if (!save_font(&f.font, args.positional[1].c_str())) return fail(SDL_GetError());
     // Still a font, but one whose glyphs SDL_PrintText draws touching.
-    const std::vector<int> touching = ink_in_first_column(f.font);
+    const std::vector<uint32_t> touching = ink_in_first_column(f.font);
     if (!touching.empty()) {
         std::string codes;
         for (size_t i = 0; i < touching.size() && i < 8; ++i) {
-            const int c = touching[i];
+            const uint32_t c = touching[i];
             codes += (i ? ", " : "") + (c > 32 && c < 127 ? "'" + std::string(1, static_cast<char>(c)) + "'"
-                                                          : "code " + std::to_string(c));
+                                        : c < 128         ? "code " + std::to_string(c)
+                                                          : code_point_text(c));
         }
         if (touching.size() > 8) codes += ", ...";
         std::fprintf(stderr,
@@ -208,12 +339,15 @@ int import_command(int argc, char** argv) {
                      touching.size() > 1 ? "have" : "has", touching.size() > 1 ? "their" : "its",
                      touching.size() > 1 ? "them" : "it");
     }
+    const uint32_t from = static_cast<uint32_t>(report.first);
+    const std::string source = report.is_sheet  ? "an mxfont sheet"
+                               : report.is_page ? "an mxfont sheet of " + page_heading(from)
+                                                : std::to_string(report.cols) + "x" + std::to_string(report.rows) +
+                                                      " cells from " +
+                                                      (from < 128 ? "code " + std::to_string(from) : code_point_text(from));
     if (!is_stdout(args.positional[1]))
         std::printf("%s: %dx%d cells, %d glyphs with ink, from %s\n", args.positional[1].c_str(), options.cell_w,
-                    options.cell_h, report.inked,
-                    report.is_sheet ? "an mxfont sheet"
-                                    : (std::to_string(report.cols) + "x" + std::to_string(report.rows) +
-                                       " cells from code " + std::to_string(report.first)).c_str());
+                    options.cell_h, report.inked, source.c_str());
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +26,20 @@ void print_glyph(const SDL_Font& font, int code) {
         for (int x = 0; x < font.width; ++x) std::putchar(font.glyphs[code][x][y] != font.blank ? '#' : '.');
         std::putchar('\n');
     }
+}
+
+// A glyph beyond 127, from its rows of bits; false when the font has none.
+bool print_char(const SDL_Font& font, uint32_t code) {
+    const size_t row_bytes = (static_cast<size_t>(font.width) + 7) / 8;
+    std::vector<unsigned char> bits(row_bytes * static_cast<size_t>(font.height));
+    if (SDL_get_font_char(&font, code, bits.data(), nullptr) != 1) return false;
+    std::printf("glyph %s, %dx%d ('#' drawn):\n", code_point_text(code).c_str(), font.width, font.height);
+    for (int y = 0; y < font.height; ++y) {
+        const unsigned char* row = bits.data() + static_cast<size_t>(y) * row_bytes;
+        for (int x = 0; x < font.width; ++x) std::putchar(row[x / 8] & (0x80 >> (x % 8)) ? '#' : '.');
+        std::putchar('\n');
+    }
+    return true;
 }
 
 // An SDL stream over a file descriptor that counts the bytes it reads.
@@ -104,9 +119,14 @@ int info_command(int argc, char** argv) {
     if (args.positional.size() != 1) return usage_error("info takes one font file (see --help)");
     const std::string& path = args.positional[0];
 
-    int code = -1;
-    if (const std::string* v = args.get("--glyph"); v && !parse_glyph(*v, code))
-        return usage_error("--glyph takes one character or a code from 0x00 to 0x7F, not '" + *v + "'");
+    int64_t code = -1;
+    if (const std::string* v = args.get("--glyph")) {
+        uint32_t point = 0;
+        if (!parse_code_point_arg(*v, point))
+            return usage_error("--glyph takes one character or a code point such as U+0416, 0x416 or 1046, not '" +
+                               *v + "'");
+        code = point;
+    }
 
     FontHolder f;
     std::string error;
@@ -120,8 +140,12 @@ int info_command(int argc, char** argv) {
         return fail(error);
     }
     const SDL_Font& font = f.font;
+    if (code >= 128) {
+        if (print_char(font, static_cast<uint32_t>(code))) return 0;
+        return fail("'" + path + "' holds no glyph for " + code_point_text(static_cast<uint32_t>(code)));
+    }
     if (code >= 0) {
-        print_glyph(font, code);
+        print_glyph(font, static_cast<int>(code));
         return 0;
     }
     const long long cells = 128LL * font.width * font.height;

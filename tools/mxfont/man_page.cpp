@@ -66,7 +66,8 @@ std::string man_page() {
     for (const CommandUsage& u : command_usages()) out << ".B mxfont\n" << roff(u.synopsis) << "\n.br\n";
     out << ".B mxfont help\n[COMMAND]\n.br\n.B mxfont \\-\\-version\n"
         << ".SH DESCRIPTION\n"
-        << "mxfont makes fonts for the mxfont library (128 glyphs of one cell size, in the .mxf file format) from\n"
+        << "mxfont makes fonts for the mxfont library (128 glyphs of one cell size, and glyphs of the same size\n"
+        << "for any characters beyond them, in the .mxf file format) from\n"
         << "the font files FreeType opens and from pictures, and shows, checks and exports them.\n"
         << "Every command takes \\fB\\-\\-help\\fR; options take their value as \\fB\\-\\-opt value\\fR or\n"
         << "\\fB\\-\\-opt=value\\fR, and \\fB\\-\\-\\fR ends the options.\n"

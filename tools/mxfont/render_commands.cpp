@@ -1,16 +1,20 @@
 // mxfont render FONT.mxf OUT.png --text TEXT [--glyph-size WxH] [--bpp 8|16|24|32] [--color RRGGBB]
 //     [--layout cells|face] [the face layout's choices: --align, --width, --wrap, ...]
-// mxfont sheet FONT.mxf OUT.png [--bpp 8|16|24|32] [--color RRGGBB]
+// mxfont sheet FONT.mxf OUT.png [--page CODE|all] [--bpp 8|16|24|32] [--color RRGGBB]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "char_list.h"
 #include "cli.h"
 #include "commands.h"
 #include "draw/draw.h"
 #include "png_file.h"
 #include "sheet_draw.h"
+#include "text_rect.h"
 
 namespace mxfont {
 
@@ -129,17 +133,6 @@ bool parse_layout_options(const Args& args, LayoutOptions& o, std::string& error
     return true;
 }
 
-// The smallest rectangle holding both (an empty one holds nothing).
-SDL_TextRect united(const SDL_TextRect& a, const SDL_TextRect& b) {
-    if (a.w == 0 || a.h == 0) return b;
-    if (b.w == 0 || b.h == 0) return a;
-    const long long x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    const long long x1 = std::max<long long>(a.x + 0LL + a.w, b.x + 0LL + b.w);
-    const long long y1 = std::max<long long>(a.y + 0LL + a.h, b.y + 0LL + b.h);
-    return SDL_TextRect{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(std::min(x1 - x0, 1LL << 30)),
-                        static_cast<int>(std::min(y1 - y0, 1LL << 30))};
-}
-
 }  // namespace
 
 int render_command(int argc, char** argv) {
@@ -204,33 +197,118 @@ int render_command(int argc, char** argv) {
     return 0;
 }
 
+namespace {
+
+// The first code points of the pages that hold a glyph of the font: the
+// first page always (it has the 128 glyphs), then each page that a run of
+// glyphs beyond 127 reaches, rising.
+std::vector<uint32_t> font_pages(const SDL_Font& font, uint32_t& last_code) {
+    std::vector<SDL_CharRange> runs(SDL_get_font_char_ranges(&font, nullptr, 0));
+    SDL_get_font_char_ranges(&font, runs.data(), runs.size());
+    std::vector<uint32_t> pages{0};
+    const uint32_t size = SheetLayout::kPageCodes;
+    for (const SDL_CharRange& run : runs)
+        for (uint32_t page = run.first / size * size; page <= run.last; page += size)
+            if (page != pages.back()) pages.push_back(page);
+    last_code = runs.empty() ? 127 : runs.back().last;
+    return pages;
+}
+
+// The file a page is written to with --page all: OUT.png gives
+// OUT-0400.png for the page from U+0400 (the hex digits of its first code
+// point, as --page and import --first take it).
+std::string page_file(const std::string& out, uint32_t first) {
+    const std::string digits = code_point_text(first).substr(2);
+    const size_t slash = out.rfind('/');
+    const size_t dot = out.rfind('.');
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    if (dot == std::string::npos || dot <= name) return out + "-" + digits;
+    return out.substr(0, dot) + "-" + digits + out.substr(dot);
+}
+
+}  // namespace
+
 int sheet_command(int argc, char** argv) {
-    Args args = parse_args(argc, argv, {"--bpp", "--color"}, {});
+    Args args = parse_args(argc, argv, {"--bpp", "--color", "--page"}, {});
     if (args.help) return std::fputs(usage_of("sheet").c_str(), stdout), 0;
     if (!args.error.empty()) return usage_error(args.error);
+    const std::string* page = args.get("--page");
+    const bool all = page != nullptr && *page == "all";
+    if (all && args.positional.size() == 2 && args.positional[1] == "-")
+        return usage_error("--page all writes a file for each page: give it a file name, not -");
     if (const int status = input_and_output(args, "sheet takes a font file and an output file (see --help)"))
         return status;
+    uint32_t code = 0;
+    if (page != nullptr && !all && !parse_code_point_arg(*page, code))
+        return usage_error("--page takes all or a code point of the page (U+0400, 0x400, 1024 or one character), "
+                           "not '" + *page + "'");
     DrawOptions o;
     std::string error;
     if (!parse_draw_options(args, o, error)) return usage_error(error);
     FontHolder f, labels;
     if (!f.read(args.positional[0], error)) return fail(error);
     make_label_font(&labels.font);
+    const std::string& out = args.positional[1];
 
-    const SheetLayout sheet(f.font.width, f.font.height);
-    Surface s = make_surface(sheet.width(), sheet.height(), o.bits);
-    if (!s) return fail("cannot make the sheet's surface");
-    const Uint32 grid = SDL_MapRGB(s->format, 80, 80, 80), ink = SDL_MapRGB(s->format, o.r, o.g, o.b);
-    const Uint32 label = SDL_MapRGB(s->format, 160, 160, 160);
-    draw_sheet(
-        s.get(), f.font, &labels.font, grid, ink, label,
-        [&](int x, int y, int w, int h, Uint32 pixel) {
-            SDL_Rect r{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)};
-            SDL_FillRect(s.get(), &r, pixel);
-        },
-        [&](int x, int y, Uint32 pixel) { SDL_SetPixel(s.get(), x, y, pixel); });
-    if (!write_png(args.positional[1].c_str(), s.get(), error)) return fail(error);
-    if (!is_stdout(args.positional[1])) std::printf("%s: %dx%d\n", args.positional[1].c_str(), s->w, s->h);
+    auto draw = [&](const SheetLayout& layout, auto&& draw_on) {
+        Surface s = make_surface(layout.width(), layout.height(), o.bits);
+        if (!s) return Surface();
+        const Uint32 grid = SDL_MapRGB(s->format, 80, 80, 80), ink = SDL_MapRGB(s->format, o.r, o.g, o.b);
+        const Uint32 label = SDL_MapRGB(s->format, 160, 160, 160);
+        draw_on(
+            s.get(), grid, ink, label,
+            [&](int x, int y, int w, int h, Uint32 pixel) {
+                SDL_Rect r{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w), static_cast<Uint16>(h)};
+                SDL_FillRect(s.get(), &r, pixel);
+            },
+            [&](int x, int y, Uint32 pixel) { SDL_SetPixel(s.get(), x, y, pixel); });
+        return s;
+    };
+    auto write = [&](const std::string& path, SDL_Surface* s) {
+        if (!write_png(path.c_str(), s, error)) return false;
+        if (!is_stdout(path)) std::printf("%s: %dx%d\n", path.c_str(), s->w, s->h);
+        return true;
+    };
+
+    if (page == nullptr) {
+        Surface s = draw(SheetLayout(f.font.width, f.font.height), [&](SDL_Surface* on, Uint32 grid, Uint32 ink,
+                                                                        Uint32 label, auto&& fill, auto&& put) {
+            draw_sheet(on, f.font, &labels.font, grid, ink, label, fill, put);
+        });
+        if (!s) return fail("cannot make the sheet's surface");
+        if (!write(out, s.get())) return fail(error);
+        if (const size_t more = SDL_font_char_count(&f.font))
+            std::fprintf(stderr, "mxfont: the font also holds %zu glyph%s beyond code 127: --page CODE draws the page "
+                                 "of 256 code points holding CODE, --page all every page\n",
+                         more, more == 1 ? "" : "s");
+        return 0;
+    }
+    uint32_t last_code = 0;
+    const std::vector<uint32_t> pages = font_pages(f.font, last_code);
+    std::vector<uint32_t> chosen = pages;
+    if (!all) {
+        const uint32_t first = code / SheetLayout::kPageCodes * SheetLayout::kPageCodes;
+        if (!std::binary_search(pages.begin(), pages.end(), first))
+            return fail("'" + args.positional[0] + "' holds no glyph from " + code_point_text(first) + " to " +
+                        code_point_text(first + SheetLayout::kPageCodes - 1) + " (it holds U+0000 to " +
+                        code_point_text(last_code) + " in " + std::to_string(pages.size()) + " page" +
+                        (pages.size() == 1 ? "" : "s") + "; --page all draws them)");
+        chosen = {first};
+    }
+    for (const uint32_t first : chosen) {
+        const std::string path = all ? page_file(out, first) : out;
+        if (all && same_regular_file(args.positional[0], path))
+            return usage_error("the output '" + path + "' is the input '" + args.positional[0] +
+                               "'; choose another output file");
+    }
+    for (const uint32_t first : chosen) {
+        Surface s = draw(SheetLayout::page(f.font.width, f.font.height), [&](SDL_Surface* on, Uint32 grid, Uint32 ink,
+                                                                              Uint32 label, auto&& fill, auto&& put) {
+            draw_page(on, f.font, first, &labels.font, grid, ink, label, fill, put);
+        });
+        if (!s) return fail("cannot make the sheet's surface");
+        if (!write(all ? page_file(out, first) : out, s.get())) return fail(error);
+    }
     return 0;
 }
 
