@@ -176,14 +176,72 @@ GlyphInk bit_columns(const unsigned char* bits, int32_t width, int32_t height, u
     return g;
 }
 
+// Row masks of a glyph of rows of bits (at most 64 rows of at most 32
+// columns) into `out` (height masks); its ink, with masks from `first`.
+GlyphInk bit_rows(const unsigned char* bits, int32_t width, int32_t height, uint32_t* out, uint32_t first) {
+    const size_t row = char_row_bytes(width);
+    uint64_t drawn_rows = 0;
+    uint32_t all = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        uint32_t mask = 0;
+        for (size_t b = 0; b < row; ++b) mask |= uint32_t{bits[static_cast<size_t>(y) * row + b]} << (8 * b);
+        // Bit 7 of each byte is its first column: the bits of every byte
+        // reversed at once.
+        mask = (mask & 0xF0F0F0F0u) >> 4 | (mask & 0x0F0F0F0Fu) << 4;
+        mask = (mask & 0xCCCCCCCCu) >> 2 | (mask & 0x33333333u) << 2;
+        mask = (mask & 0xAAAAAAAAu) >> 1 | (mask & 0x55555555u) << 1;
+        out[y] = mask;
+        all |= mask;
+        if (mask != 0) drawn_rows |= uint64_t{1} << y;
+    }
+    GlyphInk g{first, 0, 0, -1, -1};
+    if (all == 0) return g;
+    g.right = 31 - __builtin_clz(all);
+    g.top = __builtin_ctzll(drawn_rows);
+    g.bottom = 63 - __builtin_clzll(drawn_rows);
+    g.count = static_cast<uint32_t>(g.bottom + 1);
+    return g;
+}
+
 }  // namespace
 
+const GlyphInk& CharInks::add(uint32_t key, const GlyphInk& ink) {
+    if (used_ == 0 && table_ == inline_)
+        for (Entry& e : inline_) e.key = kEmpty;
+    if (2 * (used_ + 1) > capacity_) {
+        // The table changes only once the larger one is there.
+        const size_t capacity = 2 * capacity_;
+        std::unique_ptr<Entry[]> grown(new Entry[capacity]);
+        for (size_t i = 0; i < capacity; ++i) grown[i].key = kEmpty;
+        Entry* const old = table_;
+        const size_t old_capacity = capacity_;
+        table_ = grown.get(), capacity_ = capacity;
+        for (size_t i = 0; i < old_capacity; ++i)
+            if (old[i].key != kEmpty) {
+                size_t at = slot_of(old[i].key);
+                while (table_[at].key != kEmpty) at = (at + 1) & (capacity_ - 1);
+                table_[at] = old[i];
+            }
+        heap_ = std::move(grown);
+    }
+    size_t at = slot_of(key);
+    while (table_[at].key != kEmpty) at = (at + 1) & (capacity_ - 1);
+    table_[at] = Entry{key, ink};
+    ++used_;
+    return table_[at].ink;
+}
+
 const GlyphInk& TextLayout::char_ink(uint32_t key) {
-    if (const auto known = char_inks_.find(key); known != char_inks_.end()) return known->second;
+    if (const GlyphInk* known = char_inks_.find(key)) return *known;
     const int32_t width = font_->width, height = font_->height;
     const unsigned char* bits = char_bits(key);
     GlyphInk g{0, 0, 0, -1, -1};
-    if (form_ == InkForm::rects) {
+    const InkForm form = char_form();
+    if (form == InkForm::rows) {  // at most 32 x 64
+        const uint32_t first = static_cast<uint32_t>(rows_.used());
+        g = bit_rows(bits, width, height, rows_.room(static_cast<size_t>(height)), first);
+        rows_.use(g.count);
+    } else if (form == InkForm::rects) {
         const size_t row = char_row_bytes(width);
         auto drawn = [&](int32_t x, int32_t y) {
             return (bits[static_cast<size_t>(y) * row + static_cast<size_t>(x / 8)] >> (7 - x % 8)) & 1;
@@ -205,12 +263,11 @@ const GlyphInk& TextLayout::char_ink(uint32_t key) {
         }
         g.count = static_cast<uint32_t>(rects_.used()) - g.first;
     } else {  // at most 64 rows
-        const size_t first = char_columns_.size();
-        char_columns_.resize(first + static_cast<size_t>(width));
-        g = bit_columns(bits, width, height, char_columns_.data() + first, static_cast<uint32_t>(first));
-        char_columns_.resize(first + g.count);
+        const uint32_t first = static_cast<uint32_t>(char_columns_.used());
+        g = bit_columns(bits, width, height, char_columns_.room(static_cast<size_t>(width)), first);
+        char_columns_.use(g.count);
     }
-    return char_inks_.emplace(key, g).first->second;
+    return char_inks_.add(key, g);
 }
 
 const CharInk* TextLayout::prepare_char(uint32_t key) {
