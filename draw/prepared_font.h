@@ -75,8 +75,10 @@ struct CharOffsets {
     // not made yet are drawn from their masks on it.
     std::atomic<bool> full{false};
 
-    // The record of glyph i, or null when it has none on this layout yet.
-    const int32_t* find(size_t i) const {
+    // The record of glyph i, or null when it has none on this layout yet;
+    // find_in takes the chunks' address, which a print keeps at hand.
+    const int32_t* find(size_t i) const { return find_in(chunks.data(), i); }
+    static const int32_t* find_in(const std::atomic<Chunk*>* chunks, size_t i) {
         const Chunk* chunk = chunks[i / kChunk].load(std::memory_order_acquire);
         return chunk != nullptr ? chunk->record[i % kChunk].load(std::memory_order_acquire) : nullptr;
     }

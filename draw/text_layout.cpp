@@ -51,6 +51,7 @@ TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want
         chars_ = chars;
     chars_prepared_ = chars_ != nullptr && prepared_ != nullptr && form_ != InkForm::rects &&
                       prepared_->char_count == chars_->count;
+    if (chars_prepared_) char_slots_ = prepared_->chars.data();
     switch (chars != nullptr ? chars->replacement : SDL_REPLACE_GLYPH) {
     case SDL_REPLACE_NONE: replacement_ = kNoGlyphKey; break;
     case SDL_REPLACE_BOX: replacement_ = kBoxKey; break;
@@ -271,7 +272,7 @@ const GlyphInk& TextLayout::char_ink(uint32_t key) {
 }
 
 const CharInk* TextLayout::prepare_char(uint32_t key) {
-    std::atomic<const CharInk*>& slot = prepared_->chars[key - kFirstCharKey];
+    std::atomic<const CharInk*>& slot = char_slots_[key - kFirstCharKey];
     auto made = std::make_unique<CharInk>();
     made->columns.resize(static_cast<size_t>(font_->width));
     made->ink = bit_columns(char_bits(key), font_->width, font_->height, made->columns.data(), 0);

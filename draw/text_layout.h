@@ -246,7 +246,7 @@ private:
     }
     // A glyph beyond 127 from the prepared font's lazily prepared ones.
     const CharInk* prepared_char(uint32_t key) {
-        const CharInk* kept = prepared_->chars[key - kFirstCharKey].load(std::memory_order_acquire);
+        const CharInk* kept = char_slots_[key - kFirstCharKey].load(std::memory_order_acquire);
         return kept != nullptr ? kept : prepare_char(key);
     }
     const CharInk* prepare_char(uint32_t key);
@@ -258,6 +258,7 @@ private:
     // The run choose() found last; at first one that holds no code point.
     mutable SDL_FontCharRun last_run_{kBadSequence, kBadSequence, 0};
     bool chars_prepared_ = false;               // glyphs beyond 127 come from the prepared font
+    std::atomic<const CharInk*>* char_slots_ = nullptr;  // the prepared font's, then
     uint32_t replacement_ = kNoGlyphKey;    // the key that replaces a character the font lacks
     // Glyphs beyond 127 used by this call, by key: row masks (in rows_,
     // where ASCII glyphs are row masks made per call), column masks
