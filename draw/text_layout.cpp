@@ -151,19 +151,40 @@ const unsigned char* TextLayout::char_bits(uint32_t key) {
 
 namespace {
 
+// An 8 x 8 block of bits transposed: byte i (from the low end) holding
+// row i, its bit 7 column 0, becomes byte 7 - j holding column j, its bit
+// i row i (Hacker's Delight, 7-3).
+inline uint64_t transpose8(uint64_t x) {
+    x = (x & 0xAA55AA55AA55AA55u) | (x & 0x00AA00AA00AA00AAu) << 7 | (x >> 7 & 0x00AA00AA00AA00AAu);
+    x = (x & 0xCCCC3333CCCC3333u) | (x & 0x0000CCCC0000CCCCu) << 14 | (x >> 14 & 0x0000CCCC0000CCCCu);
+    x = (x & 0xF0F0F0F00F0F0F0Fu) | (x & 0x00000000F0F0F0F0u) << 28 | (x >> 28 & 0x00000000F0F0F0F0u);
+    return x;
+}
+
 // Column masks of a glyph of rows of bits (at most 64 rows) into `out`
-// (width masks); its ink, with masks from `first`. Only drawn pixels cost.
+// (width masks); its ink, with masks from `first`. Blocks of 8 rows by one
+// byte are transposed at once (a bit at a time took 1.5 times as long as
+// the column masks of cells), blank blocks skipped.
 GlyphInk bit_columns(const unsigned char* bits, int32_t width, int32_t height, uint64_t* out, uint32_t first) {
     const size_t row = char_row_bytes(width);
     std::fill(out, out + width, 0);
-    uint64_t all = 0;
-    for (int32_t y = 0; y < height; ++y)
-        for (size_t b = 0; b < row; ++b)
-            for (unsigned v = bits[static_cast<size_t>(y) * row + b]; v != 0; v &= v - 1) {
-                const int32_t x = static_cast<int32_t>(8 * b) + __builtin_clz(v & -v) - 24;  // bit 7 is column 0
-                out[x] |= uint64_t{1} << y;
-                all |= uint64_t{1} << y;
+    uint64_t all = 0;  // drawn rows
+    for (int32_t y0 = 0; y0 < height; y0 += 8) {
+        const int32_t rows = std::min(8, height - y0);
+        for (size_t b = 0; b < row; ++b) {
+            uint64_t block = 0;
+            for (int32_t i = 0; i < rows; ++i)
+                block |= uint64_t{bits[static_cast<size_t>(y0 + i) * row + b]} << (8 * i);
+            if (block == 0) continue;
+            block = transpose8(block);
+            const int32_t columns = std::min<int32_t>(8, width - static_cast<int32_t>(8 * b));
+            for (int32_t j = 0; j < columns; ++j) {
+                const uint64_t column = (block >> (8 * (7 - j)) & 0xFF) << y0;
+                out[8 * b + static_cast<size_t>(j)] |= column;
+                all |= column;
             }
+        }
+    }
     GlyphInk g{first, 0, 0, -1, -1};
     for (int32_t x = width - 1; x >= 0; --x)
         if (out[x] != 0) {
