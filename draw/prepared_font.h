@@ -211,6 +211,7 @@ struct SDL_PreparedFont {
     // (A vector, not a unique_ptr of an array: that is no standard-layout
     // member in every standard library.)
     size_t char_count = 0;
+    uint64_t chars_serial = 0;  // of the font's glyphs when prepared: others are not these
     mutable std::vector<std::atomic<const mxfont::CharInk*>> chars;
 
     SDL_PreparedFont() = default;

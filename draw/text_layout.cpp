@@ -50,7 +50,7 @@ TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool want
     if (chars != nullptr && chars->width == font->width && chars->height == font->height && chars->count > 0)
         chars_ = chars;
     chars_prepared_ = chars_ != nullptr && prepared_ != nullptr && form_ != InkForm::rects &&
-                      prepared_->char_count == chars_->count;
+                      prepared_->char_count == chars_->count && prepared_->chars_serial == chars_->serial;
     if (chars_prepared_) char_slots_ = prepared_->chars.data();
     switch (chars != nullptr ? chars->replacement : SDL_REPLACE_GLYPH) {
     case SDL_REPLACE_NONE: replacement_ = kNoGlyphKey; break;
