@@ -117,9 +117,10 @@ struct PixelOffsets {
 static_assert(kRecordHead == PixelOffsets::kKinds + 1, "a record starts with the first store of each kind and the end");
 
 // The offsets a prepared font keeps, one set per surface layout that it
-// was printed on lately: up to kSlots layouts and kBytes bytes, past which
-// the layout used least lately gives its slot up. Prints find their
-// layout without a lock; making offsets for a new layout takes `adding`.
+// was printed on lately: up to kSlots layouts and kBytes bytes (with their
+// glyphs beyond 127), past which the layout used least lately gives its
+// slot up. Prints find their layout without a lock; making offsets for a
+// new layout, or for a glyph beyond 127 on one, takes `adding`.
 // Offsets that gave their slot up are released once no print is under
 // way (`printing`), which a print that might hold them shows.
 struct KeptLayouts {
