@@ -118,6 +118,7 @@ struct DirectWriter {
     // after that, and drawn as the 128 are.
     const SDL_PreparedFont* const prepared_rows;
     const mxfont::PixelOffsets* offsets;
+    const std::atomic<mxfont::CharOffsets::Chunk*>* char_chunks;  // of `offsets`
     Uint8 pattern[8 * Bpp];
 
     DirectWriter(SDL_Surface* s, Uint32 p, const SDL_PreparedFont* prepared, const mxfont::PixelOffsets* prepared_offsets)
@@ -126,7 +127,8 @@ struct DirectWriter {
           box(clip_box(s)),
           pixel(p),
           prepared_rows(prepared),
-          offsets(prepared_offsets) {
+          offsets(prepared_offsets),
+          char_chunks(prepared_offsets != nullptr ? prepared_offsets->chars.chunks.data() : nullptr) {
         for (int i = 0; i < 8; ++i) store<Bpp>(pattern + i * Bpp, pixel);
     }
 
@@ -187,7 +189,7 @@ struct DirectWriter {
 #endif
         }
         if (g.prepared_char != mxfont::kNotPreparedChar && offsets != nullptr) {
-            const int32_t* record = offsets->chars.find(g.prepared_char);
+            const int32_t* record = mxfont::CharOffsets::find_in(char_chunks, g.prepared_char);
             if (record == nullptr && !offsets->chars.full.load(std::memory_order_relaxed))
                 record = mxfont::add_char_offsets(*prepared_rows, *offsets, g.prepared_char, g.columns, g.count);
             if (record != nullptr) {

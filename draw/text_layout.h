@@ -25,7 +25,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "draw/column_masks.h"
@@ -116,6 +115,43 @@ private:
     size_t capacity_ = Inline, used_ = 0;
 };
 
+// The inks of the glyphs beyond 127 that one call has built, by key: open
+// addressing in a table of a power of two entries, inline for texts of up
+// to 64 distinct glyphs, doubled once half full. Set up on the first add,
+// so that a call without such glyphs pays nothing for it.
+class CharInks {
+public:
+    CharInks() = default;
+    CharInks(const CharInks&) = delete;
+    CharInks& operator=(const CharInks&) = delete;
+
+    // The ink kept for `key`, or null.
+    const GlyphInk* find(uint32_t key) const {
+        if (used_ == 0) return nullptr;
+        for (size_t i = slot_of(key);; i = (i + 1) & (capacity_ - 1)) {
+            if (table_[i].key == key) return &table_[i].ink;
+            if (table_[i].key == kEmpty) return nullptr;
+        }
+    }
+    // Keeps the ink of a key not kept yet (never kEmpty), and gives it.
+    const GlyphInk& add(uint32_t key, const GlyphInk& ink);
+
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+
+private:
+    struct Entry {
+        uint32_t key;
+        GlyphInk ink;
+    };
+    static constexpr size_t kInline = 128;
+    size_t slot_of(uint32_t key) const { return (key * 0x9E3779B1u) >> 16 & (capacity_ - 1); }
+
+    Entry inline_[kInline];
+    std::unique_ptr<Entry[]> heap_;
+    Entry* table_ = inline_;
+    size_t capacity_ = kInline, used_ = 0;
+};
+
 // The pixels that may be stored: [x0, x1) x [y0, y1), the surface's clip
 // rectangle within the surface.
 struct ClipBox {
@@ -204,9 +240,16 @@ private:
     }
 
     const GlyphInk& char_ink(uint32_t key);
+    // The form char_ink builds: row masks where the ASCII glyphs are row
+    // masks made per call (not a prepared font's, which its offsets stand
+    // for), rectangles where they are, else column masks.
+    InkForm char_form() const {
+        if (form_ == InkForm::rows) return prepared_ == nullptr ? InkForm::rows : InkForm::columns;
+        return form_;
+    }
     // A glyph beyond 127 from the prepared font's lazily prepared ones.
     const CharInk* prepared_char(uint32_t key) {
-        const CharInk* kept = prepared_->chars[key - kFirstCharKey].load(std::memory_order_acquire);
+        const CharInk* kept = char_slots_[key - kFirstCharKey].load(std::memory_order_acquire);
         return kept != nullptr ? kept : prepare_char(key);
     }
     const CharInk* prepare_char(uint32_t key);
@@ -218,11 +261,13 @@ private:
     // The run choose() found last; at first one that holds no code point.
     mutable SDL_FontCharRun last_run_{kBadSequence, kBadSequence, 0};
     bool chars_prepared_ = false;               // glyphs beyond 127 come from the prepared font
+    std::atomic<const CharInk*>* char_slots_ = nullptr;  // the prepared font's, then
     uint32_t replacement_ = kNoGlyphKey;    // the key that replaces a character the font lacks
-    // Glyphs beyond 127 used by this call: column masks (unscaled) or
-    // rectangles (in rects_), by key.
-    std::unordered_map<uint32_t, GlyphInk> char_inks_;
-    std::vector<uint64_t> char_columns_;
+    // Glyphs beyond 127 used by this call, by key: row masks (in rows_,
+    // where ASCII glyphs are row masks made per call), column masks
+    // (unscaled) or rectangles (in rects_).
+    CharInks char_inks_;
+    MaskBuffer<uint64_t, 512> char_columns_;
     std::vector<unsigned char> box_bits_;
     const SDL_PreparedFont* prepared_ = nullptr;  // when the font is prepared at its present size
     bool drawable_;
@@ -306,10 +351,11 @@ __attribute__((always_inline)) inline PlacedGlyph TextLayout::place_key(uint32_t
                            c->ink.top, c->ink.right, c->ink.bottom, key - kFirstCharKey};
     }
     const GlyphInk& g = char_ink(key);
-    const bool rects = form_ == InkForm::rects;
-    return PlacedGlyph{x, y, rects ? InkForm::rects : InkForm::columns, 128,
-                       rects ? nullptr : char_columns_.data() + g.first, nullptr,
-                       rects ? rects_.at(g.first) : nullptr, g.count, g.top, g.right, g.bottom, kNotPreparedChar};
+    const InkForm form = char_form();
+    return PlacedGlyph{x, y, form, 128, form == InkForm::columns ? char_columns_.at(g.first) : nullptr,
+                       form == InkForm::rows ? rows_.at(g.first) : nullptr,
+                       form == InkForm::rects ? rects_.at(g.first) : nullptr, g.count, g.top, g.right, g.bottom,
+                       kNotPreparedChar};
 }
 
 inline const GlyphInk& TextLayout::ink(unsigned code) {
