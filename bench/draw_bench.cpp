@@ -1143,10 +1143,11 @@ size_t font_bytes(const SDL_Font& f) {
 }
 
 size_t prepared_bytes(const SDL_PreparedFont* p);
+std::pair<int, size_t> kept_layouts(const SDL_PreparedFont* p);
 
 // GNU Unifont's whole plane: reading it, preparing it, and a line of CJK
 // text in it; the counters give the bytes the font and its prepared form
-// hold.
+// hold, and the offsets kept for the line's one layout.
 void register_unifont() {
     benchmark::RegisterBenchmark("read_font_unifont", [](benchmark::State& state) {
         SDL_Font f;
@@ -1177,6 +1178,8 @@ void register_unifont() {
             SDL_PrintStringUTF8(s, &f, 0, 0, 0x123456, text);
             benchmark::ClobberMemory();
         }
+        state.counters["prepared_bytes"] = static_cast<double>(prepared_bytes(f.prepared));
+        state.counters["layout_bytes"] = static_cast<double>(kept_layouts(f.prepared).second);
         SDL_free_font(&f);
         state.SetLabel("utf8_unifont_ascii_prepared/32");
     });

@@ -45,6 +45,7 @@ constexpr Reader kRunsSse2{"runs of SSE2 column masks", InkForm::rects, false, k
 constexpr Reader kRunsPlain{"runs of column masks", InkForm::rects, false, 0, column_masks_plain, nullptr};
 // Glyphs beyond 127.
 constexpr Reader kPreparedChars{"prepared glyphs beyond 127", InkForm::columns, true, 0, nullptr, nullptr};
+constexpr Reader kCharRows{"glyphs beyond 127 into row masks", InkForm::rows, false, 0, nullptr, nullptr};
 constexpr Reader kCharColumns{"glyphs beyond 127 into column masks", InkForm::columns, false, 0, nullptr, nullptr};
 constexpr Reader kCharRects{"glyphs beyond 127 into rectangles", InkForm::rects, false, 0, nullptr, nullptr};
 
@@ -77,7 +78,7 @@ constexpr Row kRows[] = {
     {kPrepared, Fits::masks, Scale::own, kOther, {&kPreparedColumns, kSetPixel, &kPreparedChars, kSetPixel, kSetPixel, "print_prepared_wide"}},
     {kPrepared, Fits::any, Scale::any, kDirect, {&kPreparedRuns, kFills, &kCharRects, kFills, kVisible, "sized_2x_prepared"}},
     {kPrepared, Fits::any, Scale::any, kOther, {&kPreparedRuns, kSetPixel, &kCharRects, kSetPixel, kSetPixel, "sized_2x_prepared"}},
-    {kUnprepared, Fits::small, Scale::own, kDirect, {&kRowMasksAvx512, kVectors, &kCharColumns, kBits, kVisible, "print_avx512"}},
+    {kUnprepared, Fits::small, Scale::own, kDirect, {&kRowMasksAvx512, kVectors, &kCharRows, kVectors, kVisible, "print_avx512"}},
     {kUnprepared, Fits::masks, Scale::own, kDirect, {&kColumnMasksAvx2, kBits, &kCharColumns, kBits, kVisible, "print_avx2"}},
     {kUnprepared, Fits::masks, Scale::own, kOther, {&kColumnMasksAvx2, kSetPixel, &kCharColumns, kSetPixel, kSetPixel, "print_avx2"}},
     {kUnprepared, Fits::masks, Scale::own, kDirect, {&kColumnMasksSse2, kBits, &kCharColumns, kBits, kVisible, "print_sse2"}},
@@ -94,12 +95,11 @@ constexpr Row kRows[] = {
 constexpr int kRowCount = sizeof kRows / sizeof kRows[0];
 
 // The print picks its writer by `writer` alone: each writer stores the
-// glyphs beyond 127 as its row says (offset runs from their offsets, row
-// vectors as column bits, the others as themselves).
+// glyphs beyond 127 as it stores the others.
 constexpr bool writers_store_chars_as_their_rows_say() {
     for (const Row& row : kRows) {
         const DrawingPlan& p = row.plan;
-        if (p.chars_writer != p.writer && !(p.writer == kVectors && p.chars_writer == kBits)) return false;
+        if (p.chars_writer != p.writer) return false;
     }
     return true;
 }

@@ -317,6 +317,7 @@ std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
     if (font.chars != nullptr && font.chars->count > 0 && font.chars->width == w && font.chars->height == h && h <= 64) {
         p->chars = std::vector<std::atomic<const CharInk*>>(font.chars->count);  // each slot null
         p->char_count = font.chars->count;
+        p->chars_serial = font.chars->serial;
     }
     return p;
 }

@@ -60,8 +60,10 @@ struct CharOffsets {
     // not made yet are drawn from their masks on it.
     std::atomic<bool> full{false};
 
-    // The record of glyph i, or null when it has none on this layout yet.
-    const int32_t* find(size_t i) const {
+    // The record of glyph i, or null when it has none on this layout yet;
+    // find_in takes the chunks' address, which a print keeps at hand.
+    const int32_t* find(size_t i) const { return find_in(chunks.data(), i); }
+    static const int32_t* find_in(const std::atomic<Chunk*>* chunks, size_t i) {
         const Chunk* chunk = chunks[i / kChunk].load(std::memory_order_acquire);
         return chunk != nullptr ? chunk->record[i % kChunk].load(std::memory_order_acquire) : nullptr;
     }
@@ -100,9 +102,10 @@ struct PixelOffsets {
 static_assert(kRecordHead == PixelOffsets::kKinds + 1, "a record starts with the first store of each kind and the end");
 
 // The offsets a prepared font keeps, one set per surface layout that it
-// was printed on lately: up to kSlots layouts and kBytes bytes, past which
-// the layout used least lately gives its slot up. Prints find their
-// layout without a lock; making offsets for a new layout takes `adding`.
+// was printed on lately: up to kSlots layouts and kBytes bytes (with their
+// glyphs beyond 127), past which the layout used least lately gives its
+// slot up. Prints find their layout without a lock; making offsets for a
+// new layout, or for a glyph beyond 127 on one, takes `adding`.
 // Offsets that gave their slot up are released once no print is under
 // way (`printing`), which a print that might hold them shows.
 struct KeptLayouts {
@@ -198,6 +201,7 @@ struct SDL_PreparedFont {
     // (A vector, not a unique_ptr of an array: that is no standard-layout
     // member in every standard library.)
     size_t char_count = 0;
+    uint64_t chars_serial = 0;  // of the font's glyphs when prepared: others are not these
     mutable std::vector<std::atomic<const mxfont::CharInk*>> chars;
 
     SDL_PreparedFont() = default;

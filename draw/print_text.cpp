@@ -212,6 +212,7 @@ struct DirectWriter {
     // lock after that, and are drawn as the 128 are.
     const SDL_PreparedFont* const prepared;
     const mxfont::PixelOffsets* offsets;
+    const std::atomic<mxfont::CharOffsets::Chunk*>* char_chunks;  // of `offsets`
     Uint8 pattern[8 * Bpp];
 
     DirectWriter(SDL_Surface* s, Uint32 p, const SDL_PreparedFont* prepared_font,
@@ -221,7 +222,8 @@ struct DirectWriter {
           box(clip_box(s)),
           pixel(p),
           prepared(prepared_font),
-          offsets(prepared_offsets) {
+          offsets(prepared_offsets),
+          char_chunks(prepared_offsets != nullptr ? prepared_offsets->chars.chunks.data() : nullptr) {
         for (int i = 0; i < 8; ++i) store<Bpp>(pattern + i * Bpp, pixel);
         mxfont::drawn_with.writer = W;
     }
@@ -283,8 +285,8 @@ struct DirectWriter {
             if (g.form == InkForm::rows) return stores(origin, g.code);
             if (g.prepared_char != mxfont::kNotPreparedChar && prepared_char(origin, g)) return;
         }
-        // Glyphs beyond code 127 not drawn from offsets come as column masks
-        // under every writer of unscaled text.
+        // Column masks: the column-bits writer's glyphs, and a prepared
+        // font's glyphs beyond 127 that have no offsets on this layout.
         if (g.form == InkForm::columns) return store_columns<Bpp>(origin, pitch, pixel, g.columns, g.count);
 #if defined(__x86_64__) || defined(__i386__)
         if constexpr (W == Writer::row_vectors)
@@ -296,10 +298,16 @@ struct DirectWriter {
     // made now on its first print here; false when the layout's offsets
     // are full.
     bool prepared_char(Uint8* origin, const PlacedGlyph& g) const {
-        const int32_t* record = offsets->chars.find(g.prepared_char);
+        const int32_t* record = mxfont::CharOffsets::find_in(char_chunks, g.prepared_char);
         if (record == nullptr && !offsets->chars.full.load(std::memory_order_relaxed))
             record = mxfont::add_char_offsets(*prepared, *offsets, g.prepared_char, g.columns, g.count);
         if (record == nullptr) return false;
+        char_stores(origin, record);
+        return true;
+    }
+
+    // A glyph beyond 127's stores from its record of offsets, widest first.
+    void char_stores(Uint8* origin, const int32_t* record) const {
         const int32_t* at = record + mxfont::kRecordHead;
         const uint32_t first[] = {static_cast<uint32_t>(record[0]), static_cast<uint32_t>(record[1]),
                                   static_cast<uint32_t>(record[2]), static_cast<uint32_t>(record[3]),
@@ -308,7 +316,6 @@ struct DirectWriter {
         runs<2>(origin, at, first[2], first[3], pattern);
         runs<1>(origin, at, first[1], first[2], pattern);
         runs<0>(origin, at, first[0], first[1], pattern);
-        return true;
     }
 };
 
@@ -351,28 +358,70 @@ void print_directly(SDL_Surface* surface, Uint32 color, const mxfont::TextLayout
     }
 }
 
-// Text of codes below 128 in a prepared font at its own size, from its
-// offsets for the surface's layout: one loop that looks each glyph's
-// stores up and copies them, with no layout built and no glyph record
-// handed on. Glyphs across the clip rectangle's edge go pixel by pixel
-// from the row masks; bytes from 128 draw nothing and move nothing, as in
-// the layout walk. False, having drawn nothing, when there was no memory
-// for the offsets.
-template <int Bpp>
-bool print_prepared(SDL_Surface* surface, Uint32 color, const SDL_PreparedFont& prepared, int x, int y,
-                    const char* text) {
+// The offset-runs row's text: a prepared font's glyphs at its own size,
+// from its offsets for the surface's layout, in one loop that looks each
+// glyph's stores up and copies them, with no layout built and no glyph
+// record handed on. Glyphs across the clip rectangle's edge go pixel by
+// pixel from their masks. Without Utf8, bytes from 128 draw nothing and
+// move nothing, as in the layout walk. With it, a glyph beyond 127 whose
+// offsets this layout has is drawn here too; at any other character (one
+// the font lacks, or one drawn on this layout for the first time) the
+// loop stops, and leaves the rest of the text, with `pen` where it stood,
+// to the layout walk.
+enum class LoopEnd { done, no_offsets, rest };
+
+template <int Bpp, bool Utf8>
+LoopEnd print_prepared(SDL_Surface* surface, Uint32 color, const SDL_Font& font, const SDL_PreparedFont& prepared,
+                       int x, int y, const char*& text, mxfont::Pen& pen) {
     const mxfont::OffsetsInUse in_use = mxfont::pixel_offsets(prepared, surface->pitch, Bpp);
-    if (in_use.offsets == nullptr) return false;
+    if (in_use.offsets == nullptr) return LoopEnd::no_offsets;
     const DirectWriter<Bpp, Writer::offset_runs> writer(surface, color, &prepared, in_use.offsets);
     const ClipBox box = writer.box;
     Uint8* const pixels = writer.pixels;
     const ptrdiff_t pitch = writer.pitch;
     const mxfont::GlyphInk* inks = prepared.ink;
     const uint32_t* rows = prepared.rows.data();
+    // The font's glyphs beyond 127, when the prepared form holds these.
+    const SDL_FontChars* chars = font.chars;
+    if (!Utf8 || chars == nullptr || chars->width != font.width || chars->height != font.height ||
+        prepared.char_count != chars->count || prepared.chars_serial != chars->serial)
+        chars = nullptr;
     int64_t pen_x = x, pen_y = y, advance = 0, line_step = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p != 0) {
         const unsigned code = *p;
-        if (code >= 128) continue;
+        if (code >= 128) {
+            if constexpr (!Utf8) {
+                ++p;
+                continue;
+            } else {
+                const unsigned char* next = p;
+                const uint32_t point = mxfont::next_utf8(next);
+                const long index =
+                    chars != nullptr && point != mxfont::kBadSequence ? mxfont::find_char(*chars, point) : -1;
+                const mxfont::CharInk* ink =
+                    index >= 0 ? prepared.chars[static_cast<size_t>(index)].load(std::memory_order_acquire) : nullptr;
+                const int32_t* record =
+                    ink != nullptr ? mxfont::CharOffsets::find_in(writer.char_chunks, static_cast<uint32_t>(index))
+                                   : nullptr;
+                if (record == nullptr) break;  // the layout walk makes what is missing
+                p = next;
+                const mxfont::GlyphInk& g = ink->ink;
+                if (g.right >= 0) {
+                    if (pen_x >= box.x0 && pen_y >= box.y0 && pen_x + g.right < box.x1 && pen_y + g.bottom < box.y1)
+                        writer.char_stores(pixels + pen_y * pitch + pen_x * Bpp, record);
+                    else
+                        writer.pixel_by_pixel(PlacedGlyph{pen_x, pen_y, InkForm::columns, 128, ink->columns.data(),
+                                                          nullptr, nullptr, g.count, g.top, g.right, g.bottom,
+                                                          static_cast<uint32_t>(index)});
+                    advance = g.right;
+                    if (g.bottom > line_step) line_step = g.bottom;
+                }
+                pen_x += advance;
+                continue;
+            }
+        }
+        ++p;
         if (code == '\n') {
             pen_x = x, pen_y += line_step;
             continue;
@@ -390,30 +439,39 @@ bool print_prepared(SDL_Surface* surface, Uint32 color, const SDL_PreparedFont& 
         }
         pen_x += advance;
     }
-    return true;
+    if (*p == 0) return LoopEnd::done;
+    text = reinterpret_cast<const char*>(p);
+    pen = mxfont::Pen{pen_x, pen_y, advance, line_step};
+    return LoopEnd::rest;
 }
 
 template <bool Utf8>
 void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color, const char* text) {
     const bool direct = mxfont::writable_directly(surface);
-    // 7-bit text whose plan stores from a prepared font's offsets needs no
-    // layout: the offset-runs writer walks it itself.
-    if (!Utf8 && direct) {
+    // The offset-runs row prints in one loop, with no layout built; what it
+    // leaves goes to the layout walk from where it stopped.
+    mxfont::Pen pen{};
+    const mxfont::Pen* from = nullptr;
+    if (direct) {
         const mxfont::DrawingPlan& plan = mxfont::plan_for(mxfont::print_case(font, w, h, true));
         if (plan.writer == Writer::offset_runs) {
             mxfont::drawn_with.reader = plan.reader;
+            const SDL_PreparedFont& prepared = *font->prepared;
+            LoopEnd end = LoopEnd::no_offsets;
             switch (surface->format->BytesPerPixel) {
-            case 1: if (print_prepared<1>(surface, color, *font->prepared, x, y, text)) return; break;
-            case 2: if (print_prepared<2>(surface, color, *font->prepared, x, y, text)) return; break;
-            case 3: if (print_prepared<3>(surface, color, *font->prepared, x, y, text)) return; break;
-            case 4: if (print_prepared<4>(surface, color, *font->prepared, x, y, text)) return; break;
+            case 1: end = print_prepared<1, Utf8>(surface, color, *font, prepared, x, y, text, pen); break;
+            case 2: end = print_prepared<2, Utf8>(surface, color, *font, prepared, x, y, text, pen); break;
+            case 3: end = print_prepared<3, Utf8>(surface, color, *font, prepared, x, y, text, pen); break;
+            case 4: end = print_prepared<4, Utf8>(surface, color, *font, prepared, x, y, text, pen); break;
             default: break;
             }
+            if (end == LoopEnd::done) return;
+            if (end == LoopEnd::rest) from = &pen;
         }
     }
     mxfont::TextLayout layout(font, w, h, direct);
     if (direct) {
-        auto walk = [&](const auto& writer) { layout.walk<Utf8>(text, x, y, writer); };
+        auto walk = [&](const auto& writer) { layout.walk<Utf8>(text, x, y, writer, from); };
         switch (surface->format->BytesPerPixel) {
         case 1: return print_directly<1>(surface, color, layout, walk);
         case 2: return print_directly<2>(surface, color, layout, walk);
@@ -422,7 +480,7 @@ void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint
         default: break;
         }
     }
-    layout.walk<Utf8>(text, x, y, PixelWriter(surface, color));
+    layout.walk<Utf8>(text, x, y, PixelWriter(surface, color), from);
 }
 
 // A print that runs out of memory part way (for the offsets of a new

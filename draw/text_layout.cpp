@@ -44,7 +44,9 @@ TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool dire
     const SDL_FontChars* chars = font->chars;
     if (chars != nullptr && chars->width == font->width && chars->height == font->height && chars->count > 0)
         chars_ = chars;
-    chars_prepared_ = chars_ != nullptr && plan_->chars->prepared && prepared_->char_count == chars_->count;
+    chars_prepared_ = chars_ != nullptr && plan_->chars->prepared && prepared_->char_count == chars_->count &&
+                      prepared_->chars_serial == chars_->serial;
+    if (chars_prepared_) char_slots_ = prepared_->chars.data();
     switch (chars != nullptr ? chars->replacement : SDL_REPLACE_GLYPH) {
     case SDL_REPLACE_NONE: replacement_ = kNoGlyphKey; break;
     case SDL_REPLACE_BOX: replacement_ = kBoxKey; break;
@@ -156,19 +158,40 @@ const unsigned char* TextLayout::char_bits(uint32_t key) {
 
 namespace {
 
+// An 8 x 8 block of bits transposed: byte i (from the low end) holding
+// row i, its bit 7 column 0, becomes byte 7 - j holding column j, its bit
+// i row i (Hacker's Delight, 7-3).
+inline uint64_t transpose8(uint64_t x) {
+    x = (x & 0xAA55AA55AA55AA55u) | (x & 0x00AA00AA00AA00AAu) << 7 | (x >> 7 & 0x00AA00AA00AA00AAu);
+    x = (x & 0xCCCC3333CCCC3333u) | (x & 0x0000CCCC0000CCCCu) << 14 | (x >> 14 & 0x0000CCCC0000CCCCu);
+    x = (x & 0xF0F0F0F00F0F0F0Fu) | (x & 0x00000000F0F0F0F0u) << 28 | (x >> 28 & 0x00000000F0F0F0F0u);
+    return x;
+}
+
 // Column masks of a glyph of rows of bits (at most 64 rows) into `out`
-// (width masks); its ink, with masks from `first`. Only drawn pixels cost.
+// (width masks); its ink, with masks from `first`. Blocks of 8 rows by one
+// byte are transposed at once (a bit at a time took 1.5 times as long as
+// the column masks of cells), blank blocks skipped.
 GlyphInk bit_columns(const unsigned char* bits, int32_t width, int32_t height, uint64_t* out, uint32_t first) {
     const size_t row = char_row_bytes(width);
     std::fill(out, out + width, 0);
-    uint64_t all = 0;
-    for (int32_t y = 0; y < height; ++y)
-        for (size_t b = 0; b < row; ++b)
-            for (unsigned v = bits[static_cast<size_t>(y) * row + b]; v != 0; v &= v - 1) {
-                const int32_t x = static_cast<int32_t>(8 * b) + __builtin_clz(v & -v) - 24;  // bit 7 is column 0
-                out[x] |= uint64_t{1} << y;
-                all |= uint64_t{1} << y;
+    uint64_t all = 0;  // drawn rows
+    for (int32_t y0 = 0; y0 < height; y0 += 8) {
+        const int32_t rows = std::min(8, height - y0);
+        for (size_t b = 0; b < row; ++b) {
+            uint64_t block = 0;
+            for (int32_t i = 0; i < rows; ++i)
+                block |= uint64_t{bits[static_cast<size_t>(y0 + i) * row + b]} << (8 * i);
+            if (block == 0) continue;
+            block = transpose8(block);
+            const int32_t columns = std::min<int32_t>(8, width - static_cast<int32_t>(8 * b));
+            for (int32_t j = 0; j < columns; ++j) {
+                const uint64_t column = (block >> (8 * (7 - j)) & 0xFF) << y0;
+                out[8 * b + static_cast<size_t>(j)] |= column;
+                all |= column;
             }
+        }
+    }
     GlyphInk g{first, 0, 0, -1, -1};
     for (int32_t x = width - 1; x >= 0; --x)
         if (out[x] != 0) {
@@ -182,14 +205,72 @@ GlyphInk bit_columns(const unsigned char* bits, int32_t width, int32_t height, u
     return g;
 }
 
+// Row masks of a glyph of rows of bits (at most 64 rows of at most 32
+// columns) into `out` (height masks); its ink, with masks from `first`.
+GlyphInk bit_rows(const unsigned char* bits, int32_t width, int32_t height, uint32_t* out, uint32_t first) {
+    const size_t row = char_row_bytes(width);
+    uint64_t drawn_rows = 0;
+    uint32_t all = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        uint32_t mask = 0;
+        for (size_t b = 0; b < row; ++b) mask |= uint32_t{bits[static_cast<size_t>(y) * row + b]} << (8 * b);
+        // Bit 7 of each byte is its first column: the bits of every byte
+        // reversed at once.
+        mask = (mask & 0xF0F0F0F0u) >> 4 | (mask & 0x0F0F0F0Fu) << 4;
+        mask = (mask & 0xCCCCCCCCu) >> 2 | (mask & 0x33333333u) << 2;
+        mask = (mask & 0xAAAAAAAAu) >> 1 | (mask & 0x55555555u) << 1;
+        out[y] = mask;
+        all |= mask;
+        if (mask != 0) drawn_rows |= uint64_t{1} << y;
+    }
+    GlyphInk g{first, 0, 0, -1, -1};
+    if (all == 0) return g;
+    g.right = 31 - __builtin_clz(all);
+    g.top = __builtin_ctzll(drawn_rows);
+    g.bottom = 63 - __builtin_clzll(drawn_rows);
+    g.count = static_cast<uint32_t>(g.bottom + 1);
+    return g;
+}
+
 }  // namespace
 
+const GlyphInk& CharInks::add(uint32_t key, const GlyphInk& ink) {
+    if (used_ == 0 && table_ == inline_)
+        for (Entry& e : inline_) e.key = kEmpty;
+    if (2 * (used_ + 1) > capacity_) {
+        // The table changes only once the larger one is there.
+        const size_t capacity = 2 * capacity_;
+        std::unique_ptr<Entry[]> grown(new Entry[capacity]);
+        for (size_t i = 0; i < capacity; ++i) grown[i].key = kEmpty;
+        Entry* const old = table_;
+        const size_t old_capacity = capacity_;
+        table_ = grown.get(), capacity_ = capacity;
+        for (size_t i = 0; i < old_capacity; ++i)
+            if (old[i].key != kEmpty) {
+                size_t at = slot_of(old[i].key);
+                while (table_[at].key != kEmpty) at = (at + 1) & (capacity_ - 1);
+                table_[at] = old[i];
+            }
+        heap_ = std::move(grown);
+    }
+    size_t at = slot_of(key);
+    while (table_[at].key != kEmpty) at = (at + 1) & (capacity_ - 1);
+    table_[at] = Entry{key, ink};
+    ++used_;
+    return table_[at].ink;
+}
+
 const GlyphInk& TextLayout::char_ink(uint32_t key) {
-    if (const auto known = char_inks_.find(key); known != char_inks_.end()) return known->second;
+    if (const GlyphInk* known = char_inks_.find(key)) return *known;
     const int32_t width = font_->width, height = font_->height;
     const unsigned char* bits = char_bits(key);
     GlyphInk g{0, 0, 0, -1, -1};
-    if (plan_->chars->form == InkForm::rects) {
+    const InkForm form = char_form();
+    if (form == InkForm::rows) {  // at most 32 x 64
+        const uint32_t first = static_cast<uint32_t>(rows_.used());
+        g = bit_rows(bits, width, height, rows_.room(static_cast<size_t>(height)), first);
+        rows_.use(g.count);
+    } else if (form == InkForm::rects) {
         const size_t row = char_row_bytes(width);
         auto drawn = [&](int32_t x, int32_t y) {
             return (bits[static_cast<size_t>(y) * row + static_cast<size_t>(x / 8)] >> (7 - x % 8)) & 1;
@@ -211,16 +292,15 @@ const GlyphInk& TextLayout::char_ink(uint32_t key) {
         }
         g.count = static_cast<uint32_t>(rects_.used()) - g.first;
     } else {  // at most 64 rows
-        const size_t first = char_columns_.size();
-        char_columns_.resize(first + static_cast<size_t>(width));
-        g = bit_columns(bits, width, height, char_columns_.data() + first, static_cast<uint32_t>(first));
-        char_columns_.resize(first + g.count);
+        const uint32_t first = static_cast<uint32_t>(char_columns_.used());
+        g = bit_columns(bits, width, height, char_columns_.room(static_cast<size_t>(width)), first);
+        char_columns_.use(g.count);
     }
-    return char_inks_.emplace(key, g).first->second;
+    return char_inks_.add(key, g);
 }
 
 const CharInk* TextLayout::prepare_char(uint32_t key) {
-    std::atomic<const CharInk*>& slot = prepared_->chars[key - kFirstCharKey];
+    std::atomic<const CharInk*>& slot = char_slots_[key - kFirstCharKey];
     auto made = std::make_unique<CharInk>();
     made->columns.resize(static_cast<size_t>(font_->width));
     made->ink = bit_columns(char_bits(key), font_->width, font_->height, made->columns.data(), 0);

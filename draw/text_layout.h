@@ -18,7 +18,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "draw/glyph_masks.h"
@@ -107,6 +106,43 @@ private:
     size_t capacity_ = Inline, used_ = 0;
 };
 
+// The inks of the glyphs beyond 127 that one call has built, by key: open
+// addressing in a table of a power of two entries, inline for texts of up
+// to 64 distinct glyphs, doubled once half full. Set up on the first add,
+// so that a call without such glyphs pays nothing for it.
+class CharInks {
+public:
+    CharInks() = default;
+    CharInks(const CharInks&) = delete;
+    CharInks& operator=(const CharInks&) = delete;
+
+    // The ink kept for `key`, or null.
+    const GlyphInk* find(uint32_t key) const {
+        if (used_ == 0) return nullptr;
+        for (size_t i = slot_of(key);; i = (i + 1) & (capacity_ - 1)) {
+            if (table_[i].key == key) return &table_[i].ink;
+            if (table_[i].key == kEmpty) return nullptr;
+        }
+    }
+    // Keeps the ink of a key not kept yet (never kEmpty), and gives it.
+    const GlyphInk& add(uint32_t key, const GlyphInk& ink);
+
+    static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+
+private:
+    struct Entry {
+        uint32_t key;
+        GlyphInk ink;
+    };
+    static constexpr size_t kInline = 128;
+    size_t slot_of(uint32_t key) const { return (key * 0x9E3779B1u) >> 16 & (capacity_ - 1); }
+
+    Entry inline_[kInline];
+    std::unique_ptr<Entry[]> heap_;
+    Entry* table_ = inline_;
+    size_t capacity_ = kInline, used_ = 0;
+};
+
 // The drawing plan's case of a print of glyphs drawn glyph_w x glyph_h
 // pixels (see TextLayout).
 PrintCase print_case(const SDL_Font* font, int glyph_w, int glyph_h, bool direct);
@@ -122,6 +158,12 @@ struct ClipBox {
 template <class At>
 void for_each_visible_pixel(const PlacedGlyph& g, const ClipBox& box, At&& at);
 
+// Where a walk stands: the pen, the last glyph's advance and the line's
+// step so far. A walk may start from one that another walk left.
+struct Pen {
+    int64_t x, y, advance, line_step;
+};
+
 class TextLayout {
 public:
     // Glyphs drawn glyph_w x glyph_h pixels; pass the font's own size for
@@ -136,9 +178,10 @@ public:
     // a character beyond 127 is drawn with the font's glyph for it, and one
     // the font lacks (or bytes that are not UTF-8) with the replacement
     // (choose()); gives how many characters were replaced. Without it, bytes
-    // from 128 draw nothing and move nothing, and it gives 0.
+    // from 128 draw nothing and move nothing, and it gives 0. Lines start
+    // at x; with `from`, the first glyph starts where that pen stands.
     template <bool Utf8 = false, class Sink>
-    size_t walk(const char* text, int x, int y, Sink&& sink);
+    size_t walk(const char* text, int x, int y, Sink&& sink, const Pen* from = nullptr);
 
     // The glyph for a code point beyond 127 (or kBadSequence).
     // A text's characters mostly lie in the run of the one before, which
@@ -196,9 +239,11 @@ private:
     }
 
     const GlyphInk& char_ink(uint32_t key);
+    // The form char_ink builds: the plan's reader of glyphs beyond 127.
+    InkForm char_form() const { return plan_->chars->form; }
     // A glyph beyond 127 from the prepared font's lazily prepared ones.
     const CharInk* prepared_char(uint32_t key) {
-        const CharInk* kept = prepared_->chars[key - kFirstCharKey].load(std::memory_order_acquire);
+        const CharInk* kept = char_slots_[key - kFirstCharKey].load(std::memory_order_acquire);
         return kept != nullptr ? kept : prepare_char(key);
     }
     const CharInk* prepare_char(uint32_t key);
@@ -210,11 +255,13 @@ private:
     // The run choose() found last; at first one that holds no code point.
     mutable SDL_FontCharRun last_run_{kBadSequence, kBadSequence, 0};
     bool chars_prepared_ = false;               // glyphs beyond 127 come from the prepared font
+    std::atomic<const CharInk*>* char_slots_ = nullptr;  // the prepared font's, then
     uint32_t replacement_ = kNoGlyphKey;    // the key that replaces a character the font lacks
-    // Glyphs beyond 127 used by this call: column masks (unscaled) or
-    // rectangles (in rects_), by key.
-    std::unordered_map<uint32_t, GlyphInk> char_inks_;
-    std::vector<uint64_t> char_columns_;
+    // Glyphs beyond 127 used by this call, by key: row masks (in rows_,
+    // where ASCII glyphs are row masks made per call), column masks
+    // (unscaled) or rectangles (in rects_).
+    CharInks char_inks_;
+    MaskBuffer<uint64_t, 512> char_columns_;
     std::vector<unsigned char> box_bits_;
     const SDL_PreparedFont* prepared_ = nullptr;  // when the font is prepared at its present size
     const DrawingPlan* plan_;
@@ -239,7 +286,7 @@ private:
 };
 
 template <bool Utf8, class Sink>
-size_t TextLayout::walk(const char* text, int x, int y, Sink&& sink) {
+size_t TextLayout::walk(const char* text, int x, int y, Sink&& sink, const Pen* from) {
     if (!drawable_ && !Utf8) return 0;
     // Row masks are all built before the first glyph is handed on: reading
     // cells between the row stores measured 5 to 8% slower. A prepared
@@ -249,6 +296,7 @@ size_t TextLayout::walk(const char* text, int x, int y, Sink&& sink) {
             if (*p < 128 && *p != '\n') ink(*p);
     // 64-bit pen: long texts of large glyphs move it beyond int's range.
     int64_t pen_x = x, pen_y = y, advance = 0, line_step = 0;
+    if (from != nullptr) pen_x = from->x, pen_y = from->y, advance = from->advance, line_step = from->line_step;
     size_t replaced = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0;) {
         PlacedGlyph g;
@@ -299,10 +347,11 @@ __attribute__((always_inline)) inline PlacedGlyph TextLayout::place_key(uint32_t
                            c->ink.top, c->ink.right, c->ink.bottom, key - kFirstCharKey};
     }
     const GlyphInk& g = char_ink(key);
-    const bool rects = plan_->chars->form == InkForm::rects;
-    return PlacedGlyph{x, y, rects ? InkForm::rects : InkForm::columns, 128,
-                       rects ? nullptr : char_columns_.data() + g.first, nullptr,
-                       rects ? rects_.at(g.first) : nullptr, g.count, g.top, g.right, g.bottom, kNotPreparedChar};
+    const InkForm form = char_form();
+    return PlacedGlyph{x, y, form, 128, form == InkForm::columns ? char_columns_.at(g.first) : nullptr,
+                       form == InkForm::rows ? rows_.at(g.first) : nullptr,
+                       form == InkForm::rects ? rects_.at(g.first) : nullptr, g.count, g.top, g.right, g.bottom,
+                       kNotPreparedChar};
 }
 
 inline const GlyphInk& TextLayout::ink(unsigned code) {

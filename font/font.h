@@ -111,7 +111,8 @@ MXFONT_API void SDL_init_font(SDL_Font* font, int width, int height, int fill);
 // the font, so that printing and measuring then read no cell: games that
 // draw the same glyphs every frame should prepare their fonts. After
 // changing the cells or `blank` of a prepared font, call SDL_prepare_font
-// again. SDL_free_font releases the prepared form; SDL_init_font and
+// again; glyphs beyond 127 given after preparing (SDL_set_font_chars) are
+// drawn as in a font not prepared until then. SDL_free_font releases the prepared form; SDL_init_font and
 // SDL_read_font drop it. A font that is never prepared draws the same
 // pixels. Out of memory leaves the font unprepared (SDL_GetError says so);
 // a NULL font does nothing. For glyphs of up to 32 x 64 cells, the first

@@ -19,6 +19,7 @@
 #include "font/font_chars.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -28,6 +29,11 @@
 #include "font/sdl_error.h"
 
 namespace mxfont {
+
+uint64_t new_chars_serial() {
+    static std::atomic<uint64_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 namespace {
 

@@ -11,6 +11,13 @@
 
 #include "font/font.h"
 
+namespace mxfont {
+// A number that no other set of glyphs beyond 127 made by this process
+// has: a prepared font tells by it whether the glyphs it read are still
+// the font's.
+uint64_t new_chars_serial();
+}  // namespace mxfont
+
 // One run of code points held, and where its first glyph is.
 struct SDL_FontCharRun {
     uint32_t first, last;  // both included
@@ -29,6 +36,7 @@ struct SDL_FontChars {
     std::vector<unsigned char> bits;        // count * glyph_bytes
     std::vector<SDL_GlyphMetrics> metrics;  // empty, or one per glyph
     int32_t replacement = SDL_REPLACE_GLYPH;  // SDL_set_font_replacement's choice
+    uint64_t serial = mxfont::new_chars_serial();  // a new one for every set made
 };
 
 namespace mxfont {

@@ -395,3 +395,23 @@ TEST(PreparedFont, OffsetsOfGlyphsBeyond127StayWithinTheBytesKept) {
     EXPECT_LE(kept, mxfont::KeptLayouts::kBytes);
     SDL_free_font(&font), SDL_free_font(&plain);
 }
+
+// Glyphs beyond 127 given anew after the font was prepared (as many as
+// before, other bits) print as the new ones, prepared as they were drawn
+// and on a layout that kept the old ones' offsets.
+TEST(PreparedFont, GlyphsBeyond127GivenAnewPrintAsTheNewOnes) {
+    SDL_Font font, plain;
+    SDL_zero(&font), SDL_zero(&plain);
+    init_patterned({&font, &plain}, 8, 9, 3, 2, 5);
+    add_chars({&font}, 40, [](int i, int x, int y) { return (i + x + y) % 3 == 0; });
+    SDL_prepare_font(&font);
+    const std::string text = utf8_of(0, 40);
+    SurfacePtr got = make_surface(32, 400, 20), want = make_surface(32, 400, 20);
+    SDL_PrintStringUTF8(got.get(), &font, 1, 1, 7, text.c_str());
+    add_chars({&font, &plain}, 40, [](int i, int x, int y) { return (i * 2 + x * 3 + y) % 4 == 0; });
+    std::memset(got->pixels, 0, static_cast<size_t>(got->pitch) * got->h);
+    SDL_PrintStringUTF8(got.get(), &font, 1, 1, 7, text.c_str());
+    SDL_PrintStringUTF8(want.get(), &plain, 1, 1, 7, text.c_str());
+    EXPECT_EQ(pixels_of(got.get()), pixels_of(want.get()));
+    SDL_free_font(&font), SDL_free_font(&plain);
+}

@@ -345,3 +345,52 @@ TEST(PrintUtf8, GlyphLayoutTakesCodePointsWithUtf8) {
     EXPECT_EQ(advance, fffd);
     EXPECT_FALSE(SDL_GlyphLayout(&f.font, &utf8, 0x110000, &advance, &ink));
 }
+
+// A prepared print draws what it can in one loop and leaves the rest of
+// the text (from a character the font lacks, or one not yet drawn on the
+// surface's layout) to the general walk, which must go on with the pen,
+// the last advance and the line's deepest row as they stood. Glyphs of
+// other depths make a lost line step show; each text is printed twice, so
+// that the second print draws its glyphs beyond 127 in the loop.
+TEST(PrintUtf8, APreparedPrintGoesOnWhereItsLoopStopped) {
+    constexpr int w = 7, h = 9;
+    // U+00A0 without ink: it moves the pen by the last advance.
+    constexpr uint32_t codes[] = {0xA0, 0x416, 0x417, 0x418, 0x419, 0x41A, 0x41B};
+    auto make = [&](SDL_Font* font) {
+        SDL_init_font(font, w, h, 0);
+        for (int c = 33; c < 128; ++c)
+            for (int x = 1; x < w; ++x)
+                for (int y = 0; y <= c % h; ++y) font->glyphs[c][x][y] = (x + y + c) % 2 ? 1 : 0;
+        std::vector<unsigned char> bits;
+        for (int i = 0; i < 7; ++i)
+            for (int y = 0; y < h; ++y)
+                bits.push_back(i > 0 && y <= (i * 4) % h ? static_cast<unsigned char>(0x7E >> (i % 2)) : 0);
+        ASSERT_TRUE(SDL_set_font_chars(font, 7, codes, bits.data(), nullptr));
+    };
+    FontHolder prepared, plain;
+    make(&prepared.font);
+    make(&plain.font);
+    SDL_prepare_font(&prepared.font);
+    ASSERT_NE(prepared.font.prepared, nullptr);
+    const char* texts[] = {
+        "Ab\xD0\x96\nc",                  // a glyph drawn here first, after deeper ones, then a new line
+        "Ab\xC2\xA0" "c\xC2\xA0" "d",         // one without ink, first after the glyph it moves by
+        "\xD0\x97x\n\xD0\x98",            // one at the start of each line
+        "q\xC3\xA8 y\nZ",                 // a character the font lacks, after the deepest glyph
+        "g\xD0\x99 \xD0\x9A\n\n\xD0\x9B",  // spaces and an empty line
+        "\xD0\x96\xD0\x97\xD0\x98\xD0\x99\xD0\x9A\xD0\x9B" "AbcdefghijklmnopqrstuvwxyzAbcdefgh",  // past the right edge
+    };
+    for (int bits : {8, 32})
+        for (int round = 0; round < 2; ++round)
+            for (const char* text : texts)
+                for (int x : {2, -3}) {
+                    SCOPED_TRACE(::testing::Message() << bits << " bits, round " << round << ", x " << x << ": " << text);
+                    SurfacePtr got = make_surface(bits, 160, 40), want = make_surface(bits, 160, 40);
+                    SDL_PrintStringUTF8(got.get(), &prepared.font, x, 1, 0xFFFFFF, text);
+                    SDL_PrintStringUTF8(want.get(), &plain.font, x, 1, 0xFFFFFF, text);
+                    int differ = 0;
+                    for (int py = 0; py < 40; ++py)
+                        for (int px = 0; px < 160; ++px) differ += pixel_at(got.get(), px, py) != pixel_at(want.get(), px, py);
+                    EXPECT_EQ(differ, 0);
+                }
+}
