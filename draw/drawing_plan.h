@@ -22,8 +22,11 @@
 //               <= 32 x 64
 //     print_prepared/32 523, 0.57 x the prepared columns row (923); /24
 //     0.34 x, /8 0.52 x; hud_prepared/32 0.66 x. The same at every level.
-//     For 7-bit text this writer walks the text itself, with no layout
-//     built (faster still: measured before it came).
+//     This writer walks the text itself, with no layout built:
+//     print_prepared/N 25 to 30% faster, at every level (profiled: no glyph record
+//     and no call per glyph). UTF-8 text too, for glyphs beyond 127 whose
+//     offsets the layout has; at any other character the layout walk goes
+//     on from where its pen stood.
 //   prepared    own size,   prepared columns      column bits  -
 //               <= 64 rows
 //     print_wide_prepared/32 (the message's font with every column twice)
