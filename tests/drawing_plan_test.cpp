@@ -19,7 +19,9 @@ using mxfont::SimdLevel;
 
 namespace {
 
-// The feature flags of the first processor in /proc/cpuinfo.
+#if defined(__x86_64__) || defined(__i386__)
+// The feature flags of the first processor in /proc/cpuinfo (x86 names;
+// under qemu another processor would show the host's).
 std::set<std::string> cpu_flags() {
     std::ifstream in("/proc/cpuinfo");
     std::string line;
@@ -32,6 +34,7 @@ std::set<std::string> cpu_flags() {
     }
     return {};
 }
+#endif
 
 struct FeatureFlag {
     mxfont::Feature feature;
