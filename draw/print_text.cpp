@@ -448,28 +448,28 @@ LoopEnd print_prepared(SDL_Surface* surface, Uint32 color, const SDL_Font& font,
 template <bool Utf8>
 void draw(SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color, const char* text) {
     const bool direct = mxfont::writable_directly(surface);
-    // The offset-runs row prints in one loop, with no layout built; what it
-    // leaves goes to the layout walk from where it stopped.
+    // The plan is looked up once, for the loop and the layout alike. The
+    // offset-runs row (surfaces written directly only) prints in one loop,
+    // with no layout built; what it leaves goes to the layout walk from
+    // where it stopped.
+    const mxfont::DrawingPlan& plan = mxfont::plan_for(mxfont::print_case(font, w, h, direct));
     mxfont::Pen pen{};
     const mxfont::Pen* from = nullptr;
-    if (direct) {
-        const mxfont::DrawingPlan& plan = mxfont::plan_for(mxfont::print_case(font, w, h, true));
-        if (plan.writer == Writer::offset_runs) {
-            mxfont::drawn_with.reader = plan.reader;
-            const SDL_PreparedFont& prepared = *font->prepared;
-            LoopEnd end = LoopEnd::no_offsets;
-            switch (surface->format->BytesPerPixel) {
-            case 1: end = print_prepared<1, Utf8>(surface, color, *font, prepared, x, y, text, pen); break;
-            case 2: end = print_prepared<2, Utf8>(surface, color, *font, prepared, x, y, text, pen); break;
-            case 3: end = print_prepared<3, Utf8>(surface, color, *font, prepared, x, y, text, pen); break;
-            case 4: end = print_prepared<4, Utf8>(surface, color, *font, prepared, x, y, text, pen); break;
-            default: break;
-            }
-            if (end == LoopEnd::done) return;
-            if (end == LoopEnd::rest) from = &pen;
+    if (plan.writer == Writer::offset_runs) {
+        mxfont::drawn_with.reader = plan.reader;
+        const SDL_PreparedFont& prepared = *font->prepared;
+        LoopEnd end = LoopEnd::no_offsets;
+        switch (surface->format->BytesPerPixel) {
+        case 1: end = print_prepared<1, Utf8>(surface, color, *font, prepared, x, y, text, pen); break;
+        case 2: end = print_prepared<2, Utf8>(surface, color, *font, prepared, x, y, text, pen); break;
+        case 3: end = print_prepared<3, Utf8>(surface, color, *font, prepared, x, y, text, pen); break;
+        case 4: end = print_prepared<4, Utf8>(surface, color, *font, prepared, x, y, text, pen); break;
+        default: break;
         }
+        if (end == LoopEnd::done) return;
+        if (end == LoopEnd::rest) from = &pen;
     }
-    mxfont::TextLayout layout(font, w, h, direct);
+    mxfont::TextLayout layout(font, w, h, plan);
     if (direct) {
         auto walk = [&](const auto& writer) { layout.walk<Utf8>(text, x, y, writer, from); };
         switch (surface->format->BytesPerPixel) {

@@ -35,9 +35,12 @@ PrintCase print_case(const SDL_Font* font, int glyph_w, int glyph_h, bool direct
 }
 
 TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool direct)
+    : TextLayout(font, glyph_w, glyph_h, plan_for(print_case(font, glyph_w, glyph_h, direct))) {}
+
+TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, const DrawingPlan& plan)
     : font_(font),
       prepared_(prepared_as_is(font)),
-      plan_(&plan_for(print_case(font, glyph_w, glyph_h, direct))),
+      plan_(&plan),
       drawable_(font->width > 0 && font->height > 0 && glyph_w > 0 && glyph_h > 0),
       form_(plan_->reader->form) {
     drawn_with.reader = plan_->reader;

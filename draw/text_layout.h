@@ -170,6 +170,8 @@ public:
     // unscaled text. `direct`: printed straight into a surface's memory,
     // which some plans' writers need (measuring and SDL_SetPixel do not).
     TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool direct = false);
+    // The same, with the plan the caller has already looked up for that case.
+    TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, const DrawingPlan& plan);
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;
 
