@@ -55,6 +55,13 @@ function oneOf(values) {
   return function (text) { return values.indexOf(text) >= 0 ? { value: text } : { error: "'" + text + "' is not a choice" }; };
 }
 
+// What the sheet shows: "glyphs" (the 128 glyphs) or a page of the font,
+// by the hex digits of its first code point ("0400").
+function pageChoice(text) {
+  for (var option of $("sheet-page").options) if (option.value === text) return { value: text };
+  return { error: "The font has no page " + text };
+}
+
 var scaled = function (s) { return s.size === "scaled"; };
 var face = function (s) { return s.layout === "face"; };
 var lineBackground = function (s) { return face(s) && s.linebg === "1"; };
@@ -84,6 +91,7 @@ var CONTROLS = [
   { key: "strike", id: "strikethrough", read: checked, views: ["text"], checkbox: true, when: face, flag: 0x08 },
   { key: "mono", id: "monospaced", read: checked, views: ["text"], checkbox: true, when: face, flag: 0x20 },
   { key: "linebg", id: "line-background", read: checked, views: ["text"], checkbox: true, when: face, flag: 0x10 },
+  { key: "page", id: "sheet-page", read: pageChoice, views: ["sheet"] },
   { key: "linecolor", id: "line-color", read: colour("Line background"), views: ["text"], picker: "line-color-picker",
     when: lineBackground },
 ];
@@ -277,7 +285,7 @@ function drawFaceOverlay(add) {
 
 function drawSheet(s) {
   var bad = errorsFor(s, "sheet");
-  if (bad.length === 0) Module._preview_sheet(hex(s.color), hex(s.bg), +s.bits);
+  if (bad.length === 0) Module._preview_sheet(hex(s.color), hex(s.bg), +s.bits, s.page === "glyphs" ? -1 : hex(s.page));
   else Module._preview_forget(1);
   showPicture(1, $("sheet-canvas"));
   $("sheet-note").textContent = bad.length ? "Not drawn: " + bad.join("; ") + "." : "";
@@ -391,10 +399,21 @@ function markMissing(s, replaced) {
   }
 }
 
-function readInk() {
+// What the page keeps of a font it has just taken: which of the 128
+// glyphs have ink, and its pages for the sheet's choice (the page shown
+// stays when the new font has it too).
+function readFont() {
   inkTable = [];
   charTable = new Map();
   for (var c = 0; c < 128; ++c) inkTable.push(Module._preview_has_ink(c));
+  var select = $("sheet-page"), shown = select.value;
+  select.replaceChildren(new Option("the 128 glyphs", "glyphs"));
+  for (var i = 0, n = Module._preview_pages(); i < n; ++i) {
+    var first = Module._preview_page(i);
+    select.append(new Option("page " + codeName(first) + "-" + codeName(first + 255), codeName(first).slice(2)));
+  }
+  select.value = shown;
+  if (select.value !== shown) select.value = "glyphs";
 }
 
 // --- Fonts ---------------------------------------------------------------
@@ -428,7 +447,7 @@ function takeFile(file) {
     FS.chdir("/");
     if (loaded) {
       font = { name: file.name, bytes: bytes };
-      readInk();
+      readFont();
       fontOutcome = { failed: false };
     } else {
       var kind = otherFontKind(bytes);
@@ -444,7 +463,7 @@ function useBuiltin() {
   ready.then(function () {
     Module._preview_use_builtin();
     font = { name: "built-in", bytes: null };
-    readInk();
+    readFont();
     fontOutcome = { failed: false };
     redraw(["text", "sheet"]);
   });
@@ -490,6 +509,24 @@ function saveFont() {
 
 var picked = -1;
 
+// The sheet's first code point: 0 for the 128 glyphs, or the page's.
+function sheetFirst() {
+  var page = $("sheet-page").value;
+  return page === "glyphs" ? 0 : hex(page);
+}
+
+// What the glyph-info line says of code: on the sheet of the 128 glyphs
+// its code in hex and decimal, on a page its code point; then the
+// character, or that it is a control one; and whether the font lacks it
+// or its glyph has no ink.
+function glyphInfo(code, paged) {
+  var control = code < 32 || (code >= 127 && code < 160);
+  var name = paged ? codeName(code) : "0x" + code.toString(16).toUpperCase().padStart(2, "0") + " (" + code + ")";
+  var what = control ? " control" : " '" + String.fromCodePoint(code) + "'";
+  if (code >= 128 && !inFont(code)) return name + what + ", not in this font";
+  return name + what + (Module._preview_has_ink(code) ? "" : ", no ink");
+}
+
 function showPick() {
   var box = document.querySelector("#sheet-view .pick");
   if (picked < 0 || !Module._preview_sheet_cell_w || $("sheet-canvas").parentNode.hidden) {
@@ -497,30 +534,30 @@ function showPick() {
     return;
   }
   var z = +$("zoom").value, cw = Module._preview_sheet_cell_w(), ch = Module._preview_sheet_cell_h();
+  picked = Math.min(picked, 16 * Module._preview_sheet_rows() - 1);
   box.hidden = false;
   box.style.left = (picked % 16) * cw * z + "px";
-  box.style.top = Math.floor(picked / 16) * ch * z + "px";
+  box.style.top = (Module._preview_sheet_top() + Math.floor(picked / 16) * ch) * z + "px";
   box.style.width = (cw + 1) * z + "px";
   box.style.height = (ch + 1) * z + "px";
-  var code = picked, printable = code >= 32 && code < 127;
-  $("glyph-info").textContent = "0x" + code.toString(16).toUpperCase().padStart(2, "0") + " (" + code + ")" +
-    (printable ? " '" + String.fromCharCode(code) + "'" : " control") + (inkTable[code] ? "" : ", no ink");
+  $("glyph-info").textContent = glyphInfo(sheetFirst() + picked, $("sheet-page").value !== "glyphs");
 }
 
 function pickAt(event) {
   if (!Module._preview_sheet_cell_w) return;
-  var z = +$("zoom").value;
+  var z = +$("zoom").value, rows = Module._preview_sheet_rows();
   var col = Math.floor(event.offsetX / z / Module._preview_sheet_cell_w());
-  var row = Math.floor(event.offsetY / z / Module._preview_sheet_cell_h());
-  picked = Math.min(Math.max(row, 0), 7) * 16 + Math.min(Math.max(col, 0), 15);
+  var row = Math.floor((event.offsetY / z - Module._preview_sheet_top()) / Module._preview_sheet_cell_h());
+  picked = Math.min(Math.max(row, 0), rows - 1) * 16 + Math.min(Math.max(col, 0), 15);
   showPick();
 }
 
 function pickByKey(event) {
-  var step = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -16, ArrowDown: 16, Home: -picked, End: 127 - picked }[event.key];
+  var last = 16 * Module._preview_sheet_rows() - 1;
+  var step = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -16, ArrowDown: 16, Home: -picked, End: last - picked }[event.key];
   if (step === undefined) return;
   event.preventDefault();
-  picked = Math.min(Math.max((picked < 0 ? 0 : picked + step), 0), 127);
+  picked = Math.min(Math.max((picked < 0 ? 0 : picked + step), 0), last);
   showPick();
 }
 
@@ -555,7 +592,8 @@ function start() {
     redraw(["text", "sheet", "zoom"]);
   });
   $("save-text").addEventListener("click", function () { saveCanvas("text-canvas", baseName() + "-text.png"); });
-  $("save-sheet").addEventListener("click", function () { saveCanvas("sheet-canvas", baseName() + "-sheet.png"); });
+  $("save-sheet").addEventListener("click", function () { saveCanvas("sheet-canvas", baseName() + "-sheet" +
+                                                               ($("sheet-page").value === "glyphs" ? "" : "-" + $("sheet-page").value) + ".png"); });
   $("save-font").addEventListener("click", saveFont);
   $("sheet-canvas").addEventListener("mousemove", pickAt);
   $("sheet-canvas").addEventListener("click", pickAt);
@@ -573,7 +611,7 @@ function start() {
     var file = event.dataTransfer.files[0];
     if (file) takeFile(file);
   });
-  ready.then(readInk);
+  ready.then(readFont);
   redraw(["text", "sheet", "zoom"]);
 }
 

@@ -3,7 +3,8 @@
 // UTF-8 text drawn with it on a surface of the chosen pixel size, laid out
 // by the cells (SDL_PrintStringUTF8, SDL_PrintStringUTF8Sized) or by the
 // face's metrics and a style (SDL_PrintLayoutString), as `mxfont render`
-// draws it, and the font's sheet as `mxfont sheet` draws it.
+// draws it, and the font's sheet or one of its pages as `mxfont sheet`
+// draws it.
 // Each picture is handed to the page as red, green, blue and alpha bytes;
 // the page reads them (and the last error) right after the call that made
 // them, before anything else is drawn.
@@ -56,6 +57,8 @@ ViewPictures g_views[2];
 SDL_TextSize g_box{0, 0};
 int g_replaced = 0;  // characters the last text drew with the replacement
 std::vector<int> g_cells;  // preview_cells(): x, y and code of each glyph
+std::vector<uint32_t> g_pages;  // preview_pages(): each page's first code point
+mxfont::SheetLayout g_sheet(0, 0);  // the grid of the last sheet drawn
 
 // The face's layout, when the page chose it (preview_style), and what the
 // last text laid out so gave: its metrics, and the picture's place in
@@ -251,18 +254,37 @@ EMSCRIPTEN_KEEPALIVE int preview_face_ink_y() { return g_metrics.ink.y - g_area.
 EMSCRIPTEN_KEEPALIVE int preview_face_ink_w() { return g_metrics.ink.w; }
 EMSCRIPTEN_KEEPALIVE int preview_face_ink_h() { return g_metrics.ink.h; }
 
-// The whole font as `mxfont sheet` draws it, glyphs in colour rgb, on bg.
-EMSCRIPTEN_KEEPALIVE void preview_sheet(unsigned rgb, unsigned bg, int bits) {
+// The pages of 256 code points that hold a glyph of the font, as `mxfont
+// sheet --page all` draws them: how many, and the first code point of
+// page i, rising (the first page is always there).
+EMSCRIPTEN_KEEPALIVE int preview_pages() {
+    uint32_t last = 0;
+    g_pages = mxfont::font_pages(g_font, last);
+    return static_cast<int>(g_pages.size());
+}
+EMSCRIPTEN_KEEPALIVE int preview_page(int i) {
+    return i >= 0 && static_cast<size_t>(i) < g_pages.size() ? static_cast<int>(g_pages[i]) : -1;
+}
+
+// The font as `mxfont sheet` draws it, glyphs in colour rgb, on bg: the
+// sheet of the 128 glyphs when `first` is below 0, else the page of 256
+// code points from `first` (a multiple of 256), as `--page` draws it.
+EMSCRIPTEN_KEEPALIVE void preview_sheet(unsigned rgb, unsigned bg, int bits, int first) {
     SDL_Font labels;
     SDL_zero(&labels);
     mxfont::make_label_font(&labels);
-    const mxfont::SheetLayout layout(g_font.width, g_font.height);
-    MemorySurface s(layout.width(), layout.height(), bits, g_views[kSheet].next().storage);
-    s.fill(0, 0, layout.width(), layout.height(), map(s, bg));
-    mxfont::draw_sheet(
-        s.get(), g_font, &labels, s.map(80, 80, 80), map(s, rgb), s.map(160, 160, 160),
-        [&](int x, int y, int w, int h, Uint32 pixel) { s.fill(x, y, w, h, pixel); },
-        [&](int x, int y, Uint32 pixel) { s.put(x, y, pixel); });
+    const bool paged = first >= 0;
+    g_sheet = paged ? mxfont::SheetLayout::page(g_font.width, g_font.height)
+                    : mxfont::SheetLayout(g_font.width, g_font.height);
+    MemorySurface s(g_sheet.width(), g_sheet.height(), bits, g_views[kSheet].next().storage);
+    s.fill(0, 0, g_sheet.width(), g_sheet.height(), map(s, bg));
+    auto fill = [&](int x, int y, int w, int h, Uint32 pixel) { s.fill(x, y, w, h, pixel); };
+    auto put = [&](int x, int y, Uint32 pixel) { s.put(x, y, pixel); };
+    if (paged)
+        mxfont::draw_page(s.get(), g_font, static_cast<uint32_t>(first), &labels, s.map(80, 80, 80), map(s, rgb),
+                          s.map(160, 160, 160), fill, put);
+    else
+        mxfont::draw_sheet(s.get(), g_font, &labels, s.map(80, 80, 80), map(s, rgb), s.map(160, 160, 160), fill, put);
     SDL_free_font(&labels);
     keep(kSheet, s);
 }
@@ -332,9 +354,17 @@ EMSCRIPTEN_KEEPALIVE int preview_baseline() {
     return SDL_get_font_metrics(&g_font, &m) < 0 ? 0 : m.baseline;
 }
 
-// True when the glyph for code draws at least one pixel.
+// True when the font's glyph for code draws at least one pixel: one of
+// its 128 cells, or a glyph beyond 127 it holds.
 EMSCRIPTEN_KEEPALIVE bool preview_has_ink(int code) {
-    if (code < 0 || code > 127 || g_font.glyphs[code] == nullptr) return false;
+    if (code < 0) return false;
+    if (code > 127) {
+        const size_t row_bytes = (static_cast<size_t>(std::max(g_font.width, 0)) + 7) / 8;
+        std::vector<unsigned char> bits(row_bytes * static_cast<size_t>(std::max(g_font.height, 0)));
+        if (SDL_get_font_char(&g_font, static_cast<uint32_t>(code), bits.data(), nullptr) != 1) return false;
+        return std::any_of(bits.begin(), bits.end(), [](unsigned char b) { return b != 0; });
+    }
+    if (g_font.glyphs[code] == nullptr) return false;
     for (int x = 0; x < g_font.width; ++x)
         for (int y = 0; y < g_font.height; ++y)
             if (g_font.glyphs[code][x][y] != g_font.blank) return true;
@@ -358,9 +388,13 @@ EMSCRIPTEN_KEEPALIVE int preview_box_h() { return g_box.h; }
 EMSCRIPTEN_KEEPALIVE int preview_font_w() { return g_font.width; }
 EMSCRIPTEN_KEEPALIVE int preview_font_h() { return g_font.height; }
 EMSCRIPTEN_KEEPALIVE int preview_max_pixels() { return static_cast<int>(kMaxPixels); }
-// The sheet's grid pitch, for finding the glyph under the pointer.
-EMSCRIPTEN_KEEPALIVE int preview_sheet_cell_w() { return mxfont::SheetLayout(g_font.width, g_font.height).cell_w; }
-EMSCRIPTEN_KEEPALIVE int preview_sheet_cell_h() { return mxfont::SheetLayout(g_font.width, g_font.height).cell_h; }
+// The last sheet's grid, for finding the glyph under the pointer: its
+// pitch, its rows of 16 cells, and the picture rows above it (a page's
+// heading).
+EMSCRIPTEN_KEEPALIVE int preview_sheet_cell_w() { return g_sheet.cell_w; }
+EMSCRIPTEN_KEEPALIVE int preview_sheet_cell_h() { return g_sheet.cell_h; }
+EMSCRIPTEN_KEEPALIVE int preview_sheet_rows() { return g_sheet.rows; }
+EMSCRIPTEN_KEEPALIVE int preview_sheet_top() { return g_sheet.top; }
 }
 
 int main() {

@@ -38,6 +38,8 @@ The paths, one row each (the function that checks it):
   downloads (picture, sheet, font)           downloads
   the address holds the settings             address
   the glyph under the pointer, and by keys   glyph_under_pointer
+  the font's pages beyond the 128 glyphs,
+    and the glyph under the pointer on them  sheet_pages
   keyboard: Tab order, Enter, Space          keyboard
   a 420 px wide window                       narrow_window
   speed: first view, keystroke, 250 px font  speed
@@ -115,8 +117,9 @@ class Tool:
         found = re.search(r"no glyph for (\d+) character", out)
         return int(found.group(1)) if found else 0
 
-    def sheet(self, font, color="FFFFFF", bits=32, bg=None):
-        return on_background(self.picture("sheet", font, "--color", color, "--bpp", str(bits)), bg)
+    def sheet(self, font, color="FFFFFF", bits=32, bg=None, page=None):
+        paged = ("--page", page) if page else ()
+        return on_background(self.picture("sheet", font, "--color", color, "--bpp", str(bits), *paged), bg)
 
 
 def on_background(picture, bg):
@@ -763,9 +766,17 @@ def address(page, tool, builtin):
     console_errors(page.driver, "address")
 
 
+def in_view(page, element_id):
+    """The element, scrolled wholly into the window: the pointer's offsets
+    are taken from the centre of its part in view."""
+    element = page.el(element_id)
+    page.driver.execute_script("arguments[0].scrollIntoView({block: 'center', inline: 'center'})", element)
+    return element
+
+
 def glyph_under_pointer(page):
     page.open("#zoom=2")
-    sheet = page.el("sheet-canvas")
+    sheet = in_view(page, "sheet-canvas")
     cell_w, cell_h = 2 * (max(8, 9) + 2), 2 * (13 + 7 + 2)  # the built-in font's sheet, at 2x
     size = sheet.size
     for code in (0x41, 0x00, 0x7F):
@@ -782,6 +793,55 @@ def glyph_under_pointer(page):
     console_errors(page.driver, "glyph under the pointer")
 
 
+def sheet_pages(page, tool, paged, builtin):
+    """A font with glyphs beyond 127 offers its pages of 256 code points:
+    each drawn as `mxfont sheet --page` draws it, its glyphs named by
+    their code points under the pointer; the choice goes with a font that
+    lacks the page."""
+    page.open("#zoom=1")
+    page.pick(paged)
+    options = [o.get_attribute("value") for o in Select(page.el("sheet-page")).options]
+    check(options == ["glyphs", "0000", "0400"], "pages: the 128 glyphs and the font's two pages (%r)" % options)
+    page.choose("sheet-page", "0400")
+    page.changed(lambda: page.el("builtin").click())
+    check(Select(page.el("sheet-page")).first_selected_option.get_attribute("value") == "glyphs",
+          "pages: a font without the page shows the 128 glyphs")
+    shows(page.driver, "sheet-frame", tool.sheet(builtin), "pages: the built-in font's sheet, after a page")
+    page.pick(paged)
+    for first in ("0400", "0000"):
+        page.choose("sheet-page", first)
+        shows(page.driver, "sheet-frame", tool.sheet(paged, page="U+" + first),
+              "page %s: drawn as mxfont sheet --page draws it" % first)
+    cell_w, cell_h, top = max(8, 9) + 2, 13 + 7 + 2, 9  # below the page's heading
+    cases = [  # page, cell, what the line says
+        ("0400", 0x16, "U+0416 '\u0416'"),
+        ("0000", 0xE9, "U+00E9 '\u00e9'"),
+        ("0000", 0x41, "U+0041 'A'"),
+        ("0000", 0x20, "U+0020 ' ', no ink"),
+        ("0000", 0x85, "U+0085 control, not in this font"),
+    ]
+    for first, cell, want in cases:
+        page.choose("sheet-page", first)
+        # The frame shows the picture (the canvas may be larger).
+        frame = in_view(page, "sheet-frame")
+        size = frame.size
+        # Low in the cell, where a grid taken from the picture's top and not
+        # from below the heading is already a row further.
+        x, y = (cell % 16) * cell_w + cell_w // 2, top + (cell // 16) * cell_h + cell_h - 3
+        ActionChains(page.driver).move_to_element_with_offset(frame, x - size["width"] // 2,
+                                                              y - size["height"] // 2).perform()
+        try:
+            wait_until("the glyph's code point", lambda: page.text("glyph-info") == want, 10)
+        except TimeoutError:
+            pass  # the check below says what the line says instead
+        check(page.text("glyph-info") == want, "page %s, cell %02X: %r (%r)" % (first, cell, want,
+                                                                               page.text("glyph-info")))
+    page.el("sheet-canvas").send_keys(Keys.END)
+    check(page.text("glyph-info") == "U+00FF '\u00ff'", "pages: End is the page's last cell (%r)" %
+          page.text("glyph-info"))
+    console_errors(page.driver, "sheet pages")
+
+
 def keyboard(page, font):
     page.open()
     page.pick(font)
@@ -794,7 +854,7 @@ def keyboard(page, font):
             break
         visited.append(focused)
     want = ["font-file", "builtin", "text", "size-mode", "color", "color-picker", "background", "background-picker",
-            "bits", "zoom", "grid", "cells", "layout", "save-text", "save-sheet", "save-font", "share", "sheet-canvas"]
+            "bits", "zoom", "grid", "cells", "layout", "save-text", "save-sheet", "save-font", "share", "sheet-page", "sheet-canvas"]
     check(visited == want, "keyboard: Tab reaches every control in order (%r)" % visited)
     page.el("builtin").send_keys(Keys.ENTER)
     wait_until("the built-in font", lambda: page.text("font-name") == "built-in", 10)
@@ -904,6 +964,10 @@ def main():
             latin1 = os.path.join(scratch, "latin1.mxf")
             tool.run("convert", os.path.abspath(builtin_source), latin1, "--cell", "8x13", "--chars", "latin1",
                      check=True)
+            # With Cyrillic as well: two pages beyond the 128 glyphs.
+            paged = os.path.join(scratch, "paged.mxf")
+            tool.run("convert", os.path.abspath(builtin_source), paged, "--cell", "8x13", "--chars", "latin1,cyrillic",
+                     check=True)
             page = Page(driver, base, web_dir)
             paths = [
                 ("demo", lambda: demo_checks(driver, base, tool, font)),
@@ -926,6 +990,7 @@ def main():
                 ("downloads", lambda: downloads(page, tool, font, builtin, os.path.join(scratch, "downloads"))),
                 ("address", lambda: address(page, tool, builtin)),
                 ("glyph_under_pointer", lambda: glyph_under_pointer(page)),
+                ("sheet_pages", lambda: sheet_pages(page, tool, paged, builtin)),
                 ("keyboard", lambda: keyboard(page, font)),
                 ("narrow_window", lambda: narrow_window(page, tool, builtin)),
                 ("speed", lambda: speed(page, tool, scratch)),

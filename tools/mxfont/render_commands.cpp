@@ -199,21 +199,6 @@ int render_command(int argc, char** argv) {
 
 namespace {
 
-// The first code points of the pages that hold a glyph of the font: the
-// first page always (it has the 128 glyphs), then each page that a run of
-// glyphs beyond 127 reaches, rising.
-std::vector<uint32_t> font_pages(const SDL_Font& font, uint32_t& last_code) {
-    std::vector<SDL_CharRange> runs(SDL_get_font_char_ranges(&font, nullptr, 0));
-    SDL_get_font_char_ranges(&font, runs.data(), runs.size());
-    std::vector<uint32_t> pages{0};
-    const uint32_t size = SheetLayout::kPageCodes;
-    for (const SDL_CharRange& run : runs)
-        for (uint32_t page = run.first / size * size; page <= run.last; page += size)
-            if (page != pages.back()) pages.push_back(page);
-    last_code = runs.empty() ? 127 : runs.back().last;
-    return pages;
-}
-
 // The file a page is written to with --page all: OUT.png gives
 // OUT-0400.png for the page from U+0400 (the hex digits of its first code
 // point, as --page and import --first take it).

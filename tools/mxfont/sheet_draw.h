@@ -48,6 +48,22 @@ inline std::string page_heading(uint32_t first) {
     return text;
 }
 
+// The first code points of the pages that hold a glyph of the font: the
+// first page always (it has the 128 glyphs), then each page that a run of
+// glyphs beyond 127 reaches, rising. `last_code` is the font's last code
+// point.
+inline std::vector<uint32_t> font_pages(const SDL_Font& font, uint32_t& last_code) {
+    std::vector<SDL_CharRange> runs(SDL_get_font_char_ranges(&font, nullptr, 0));
+    SDL_get_font_char_ranges(&font, runs.data(), runs.size());
+    std::vector<uint32_t> pages{0};
+    const uint32_t size = SheetLayout::kPageCodes;
+    for (const SDL_CharRange& run : runs)
+        for (uint32_t page = run.first / size * size; page <= run.last; page += size)
+            if (page != pages.back()) pages.push_back(page);
+    last_code = runs.empty() ? 127 : runs.back().last;
+    return pages;
+}
+
 // Draws the sheet of `font` on s, a black surface of the layout's size:
 // fill(x, y, w, h, pixel) fills a rectangle and put(x, y, pixel) stores one
 // pixel (the surface's own ways of doing it), and the labels are printed
