@@ -1,7 +1,8 @@
 // Any bytes as a picture for mxfont import: libpng may refuse them, and our
 // code around it must neither crash nor leak, nor take memory that the
 // picture merely declares; what it makes is a font of the cell's size
-// whose cells are 0 or 1, with ink.
+// whose cells are 0 or 1, with ink (or, from a page's sheet, with the blank
+// glyphs its labels name).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     const int status = mxfont::import_picture(input.path(), options, &font, report, error);
     if (status == 0) {
-        if (font.width != options.cell_w || font.height != options.cell_h || report.inked < 1) __builtin_trap();
+        const bool has_glyphs = report.inked > 0 || (report.is_page && SDL_font_char_count(&font) > 0);
+        if (font.width != options.cell_w || font.height != options.cell_h || !has_glyphs) __builtin_trap();
         for (int32_t** glyph : font.glyphs)
             for (int x = 0; x < font.width; ++x)
                 for (int y = 0; y < font.height; ++y)

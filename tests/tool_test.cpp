@@ -1706,12 +1706,14 @@ void expect_same_glyphs(const std::string& want_path, const std::string& got_pat
 // form: at the first and last code of a page and of the font; a page that
 // holds no glyph (one past the font's last, or between its pages) is
 // refused. Each page imports back to the glyphs it shows, from the code
-// point its heading names or from --first.
+// point its heading names or from --first, a page whose only glyph is a
+// space too.
 TEST(Tool, SheetPagesThroughTheFontsCodePoints) {
     TempDir dir;
     write_paged_font(dir.file("a.mxf"), {0x80, 0xA0, 0xFF, 0x416, 0x4FF});
     write_paged_font(dir.file("b.mxf"), {0x80, 0x416, 0x3000, 0x3001, 0x10FFFF});
     write_paged_font(dir.file("ascii.mxf"), {});
+    write_paged_font(dir.file("c.mxf"), {0x3000});  // its one page beyond the first holds a space alone
     struct Case {
         const char* font;
         std::string page;
@@ -1730,6 +1732,7 @@ TEST(Tool, SheetPagesThroughTheFontsCodePoints) {
         {"b", "U+10FFFF", 0x10FF00, ""},
         {"b", "\xE3\x80\x80", 0x3000, ""},  // the ideographic space
         {"b", "U+10FEFF", 0, "U+10FE00 to U+10FEFF (it holds U+0000 to U+10FFFF in 4 pages; --page all draws them)"},
+        {"c", "U+3000", 0x3000, ""},
         {"ascii", "A", 0, ""},
         {"ascii", "0x100", 0, "U+0100 to U+01FF (it holds U+0000 to U+007F in 1 page; --page all draws them)"},
     };
@@ -1785,7 +1788,7 @@ TEST(Tool, SheetPagesThroughTheFontsCodePoints) {
             expect_same_glyphs(font, dir.file("back.mxf"), c.first, c.first + 255);
         }
     }
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.mxf", "ascii.mxf", "b.mxf", "back.mxf"}));
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"a.mxf", "ascii.mxf", "b.mxf", "back.mxf", "c.mxf"}));
 }
 
 // --page all writes each page that holds a glyph, and only those, to a file
@@ -1840,6 +1843,7 @@ TEST(Tool, SheetWithoutPageIsTheSheetOfThe128Glyphs) {
         EXPECT_EQ(hash, look.hash) << std::hex << hash;
     }
     write_paged_font(dir.file("ascii.mxf"), {});
+    write_paged_font(dir.file("c.mxf"), {0x3000});  // its one page beyond the first holds a space alone
     write_paged_font(dir.file("more.mxf"), {0x80, 0x416});
     ASSERT_EQ(run_tool("sheet " + dir.file("ascii.mxf") + " " + dir.file("ascii.png"), dir).err, "");
     const ToolRun r = run_tool("sheet " + dir.file("more.mxf") + " " + dir.file("more.png"), dir);

@@ -176,7 +176,9 @@ int import_picture(const char* path, const ImportOptions& options, SDL_Font* fon
     } else {
         for (int k = 0; k < cols * rows; ++k) take(first + k, (k % cols) * cw, (k / cols) * ch, false);
     }
-    if (inked == 0) {
+    // A picture with no ink holds no font, unless it is a page whose
+    // labels name glyphs: those are blank glyphs the font held (spaces).
+    if (inked == 0 && codes.empty()) {
         SDL_free_font(font);
         error = "no cell of '" + std::string(path) + "' differs from its background";
         return kFailure;
