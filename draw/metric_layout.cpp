@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "draw/drawing_plan.h"
+#include "font/worked_out_metrics.h"
 
 namespace mxfont {
 
@@ -108,10 +109,9 @@ MetricLayout::MetricLayout(const SDL_Font* font, const SDL_TextStyle* style_or_n
         ascent = carried_->ascent, descent = carried_->descent, line_skip = carried_->line_skip;
         baseline = carried_->baseline;
     } else {
-        // As SDL_get_font_metrics works them out: the baseline one row below
-        // the deepest drawn row of 'x'.
+        // As SDL_get_font_metrics works them out.
         const ColumnSpan x = ink_columns(font, glyphs_.prepared(), 'x', masks_);
-        baseline = x.right < 0 ? height : x.bottom + 1;
+        baseline = worked_out_baseline<int64_t>(height, x.right, x.bottom);
         ascent = baseline, descent = baseline - height, line_skip = height;
     }
     auto vertical = [&](int64_t v, bool round_up) {
@@ -136,33 +136,24 @@ void MetricLayout::place_rules() {
 
 SDL_GlyphMetrics MetricLayout::font_glyph(unsigned code) {
     if (carried_ != nullptr) return carried_->glyphs[code];
-    const int32_t width = std::max(font_->width, 0);
-    if (monospaced_fallback_) return SDL_GlyphMetrics{width, 0};
-    // As SDL_get_font_metrics works them out: ink plus one blank column,
-    // and a third of the cell width for a glyph without ink.
+    if (monospaced_fallback_) return SDL_GlyphMetrics{std::max(font_->width, 0), 0};
+    // As SDL_get_font_metrics works them out.
     const ColumnSpan ink = ink_columns(font_, glyphs_.prepared(), code, masks_);
-    if (ink.right < 0) return SDL_GlyphMetrics{(width + 2) / 3, 0};
-    return SDL_GlyphMetrics{ink.right - ink.left + 2, -ink.left};
+    return worked_out_glyph(font_->width, ink.left, ink.right);
 }
 
-MetricLayout::CodeMetrics MetricLayout::work_out(unsigned code) {
-    const SDL_GlyphMetrics g = font_glyph(code);
+MetricLayout::CodeMetrics MetricLayout::sized(const SDL_GlyphMetrics& g) const {
     if (font_->width <= 0 || glyph_w_ == font_->width)
         return CodeMetrics{std::max<int64_t>(int64_t{g.advance} + letter_spacing_, 0), g.left};
     return CodeMetrics{std::max<int64_t>(scale(g.advance, glyph_w_, font_->width) + letter_spacing_, 0),
                        scale(g.left, glyph_w_, font_->width)};
 }
 
+MetricLayout::CodeMetrics MetricLayout::work_out(unsigned code) { return sized(font_glyph(code)); }
+
 MetricLayout::CodeMetrics MetricLayout::key_metrics(uint32_t key) {
     if (const auto known = key_metrics_.find(key); known != key_metrics_.end()) return known->second;
-    const SDL_GlyphMetrics g = key == kNoGlyphKey ? SDL_GlyphMetrics{0, 0} : glyphs_.char_metrics(key);
-    CodeMetrics m;
-    if (font_->width <= 0 || glyph_w_ == font_->width)
-        m = CodeMetrics{std::max<int64_t>(int64_t{g.advance} + letter_spacing_, 0), g.left};
-    else
-        m = CodeMetrics{std::max<int64_t>(scale(g.advance, glyph_w_, font_->width) + letter_spacing_, 0),
-                        scale(g.left, glyph_w_, font_->width)};
-    if (key == kNoGlyphKey) m = CodeMetrics{0, 0};
+    const CodeMetrics m = key == kNoGlyphKey ? CodeMetrics{0, 0} : sized(glyphs_.char_metrics(key));
     return key_metrics_.emplace(key, m).first->second;
 }
 

@@ -183,6 +183,9 @@ private:
         return metrics_[code];
     }
     CodeMetrics work_out(unsigned code);
+    // A glyph's metrics as the style draws it: scaled from the font's cell
+    // width to the style's glyph width, with the letter spacing.
+    CodeMetrics sized(const SDL_GlyphMetrics& g) const;
     // The metrics of a glyph beyond 127 (a key), scaled as work_out's.
     CodeMetrics key_metrics(uint32_t key);
     SDL_GlyphMetrics font_glyph(unsigned code);

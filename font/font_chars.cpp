@@ -27,6 +27,7 @@
 
 #include "font/font_block.h"
 #include "font/sdl_error.h"
+#include "font/worked_out_metrics.h"
 
 namespace mxfont {
 
@@ -83,8 +84,7 @@ SDL_GlyphMetrics ink_metrics(const unsigned char* bits, int32_t width, int32_t h
                 if (left < 0 || x < left) left = x;
                 right = std::max(right, x);
             }
-    if (right < 0) return {(std::max(width, 0) + 2) / 3, 0};
-    return {right - left + 2, -left};
+    return worked_out_glyph(width, left, right);
 }
 
 std::string chars_problem(const SDL_FontChars& chars, int32_t width, int32_t height) {

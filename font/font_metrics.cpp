@@ -6,6 +6,7 @@
 
 #include "font/font.h"
 #include "font/sdl_error.h"
+#include "font/worked_out_metrics.h"
 
 namespace {
 
@@ -32,21 +33,13 @@ InkBounds ink_bounds(const SDL_Font* font, int32_t* const* glyph) {
 }
 
 void work_out_metrics(const SDL_Font* font, SDL_FontMetrics* out) {
-    const int32_t width = std::max(font->width, 0), height = std::max(font->height, 0);
-    const int32_t space = (width + 2) / 3;
+    const int32_t height = std::max(font->height, 0);
     for (int code = 0; code < 128; ++code) {
         const InkBounds ink = ink_bounds(font, font->glyphs[code]);
-        SDL_GlyphMetrics& g = out->glyphs[code];
-        if (ink.right < 0) {
-            g.left = 0;
-            g.advance = space;
-        } else {
-            g.left = -ink.left;
-            g.advance = ink.right - ink.left + 2;
-        }
+        out->glyphs[code] = mxfont::worked_out_glyph(font->width, ink.left, ink.right);
     }
     const InkBounds x = ink_bounds(font, font->glyphs[static_cast<unsigned char>('x')]);
-    out->baseline = x.right < 0 ? height : x.bottom + 1;
+    out->baseline = mxfont::worked_out_baseline(height, x.right, x.bottom);
     out->ascent = out->baseline;
     out->descent = out->baseline - height;
     out->line_skip = height;
