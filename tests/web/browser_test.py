@@ -150,10 +150,12 @@ def shot(driver, element):
            var shown = view ? [v.left + view.clientLeft, v.top + view.clientTop, v.left + view.clientLeft + view.clientWidth,
                                v.top + view.clientTop + view.clientHeight] : [r.left, r.top, r.right, r.bottom];
            return [r.left, r.top, r.right, r.bottom].concat(shown);""", element)
-    # The element is drawn on whole pixels; the view's right and bottom
-    # edges (its left and top ones are the element's, scrolled as it is)
-    # may fall inside one, which is then left out.
-    left, top, right, bottom = [round(v) for v in box[0:4]]
+    # The element is drawn on whole pixels, a half pixel rounded up (as the
+    # browser snaps it; Python's round() would take 312.5 to 312); the
+    # view's right and bottom edges (its left and top ones are the
+    # element's, scrolled as it is) may fall inside one, which is then left
+    # out.
+    left, top, right, bottom = [math.floor(v + 0.5) for v in box[0:4]]
     width, height = driver.execute_script("return [innerWidth, innerHeight]")
     if box[6] < box[2] - 0.01:
         right = math.floor(box[6])
