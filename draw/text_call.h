@@ -16,24 +16,29 @@
 
 namespace mxfont {
 
+// SDL's error message "caller: missing what": out of the way of the calls
+// whose arguments are all there.
+[[gnu::cold, gnu::noinline]] inline void report_missing(const char* caller, const char* missing,
+                                                        const char* what = "") {
+    char message[128];
+    std::snprintf(message, sizeof message, "%s: %s%s", caller, missing, what);
+    report_error(message);
+}
+
 // `text` is the format, or for the plain-string calls the text (`what`
 // names it in the message).
 inline bool usable_arguments(const char* caller, const SDL_Font* font, const char* text,
                              const char* what = "format") {
     if (font != nullptr && text != nullptr) return true;
-    char message[128];
-    std::snprintf(message, sizeof message, "%s: no %s", caller, font == nullptr ? "font" : what);
-    report_error(message);
+    if (font == nullptr) report_missing(caller, "no font");
+    else report_missing(caller, "no ", what);
     return false;
 }
 
 inline bool usable_arguments(const char* caller, const SDL_Surface* surface, const SDL_Font* font, const char* text,
                              const char* what = "format") {
     if (surface != nullptr && surface->format != nullptr) return usable_arguments(caller, font, text, what);
-    char message[128];
-    std::snprintf(message, sizeof message, "%s: %s", caller,
-                  surface == nullptr ? "no surface" : "the surface has no pixel format");
-    report_error(message);
+    report_missing(caller, surface == nullptr ? "no surface" : "the surface has no pixel format");
     return false;
 }
 
@@ -56,8 +61,7 @@ inline void copy_text(TextBuffer& out, const char* text) {
 // other format, and for "%s" of a null argument, which is left to
 // vsnprintf.
 inline const char* text_of_format(const char* fmt, va_list args) {
-    if (std::strchr(fmt, '%') == nullptr) return fmt;
-    if (fmt[0] != '%' || fmt[1] != 's' || fmt[2] != '\0') return nullptr;
+    if (fmt[0] != '%' || fmt[1] != 's' || fmt[2] != '\0') return std::strchr(fmt, '%') == nullptr ? fmt : nullptr;
     va_list copy;
     va_copy(copy, args);
     const char* text = va_arg(copy, const char*);
