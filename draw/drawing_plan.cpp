@@ -145,7 +145,6 @@ constexpr bool every_case_has_a_row() {
 }
 static_assert(every_case_has_a_row(), "every print has a row at every level");
 
-
 // The highest level this processor runs, and for each level above it the
 // first thing it lacks.
 struct Processor {
