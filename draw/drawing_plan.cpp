@@ -118,11 +118,8 @@ constexpr bool takes(const Row& row, const PrintCase& c, uint32_t features) {
 }
 
 // Every case's row at every level, worked out once, at compile time.
-constexpr int kSizes = 3;
-constexpr int case_index(const PrintCase& c) {
-    return ((c.prepared * kSizes + static_cast<int>(c.size)) * 2 + c.scaled) * 2 + c.direct;
-}
-constexpr int kCases = 2 * kSizes * 2 * 2;
+constexpr int kSizes = kGlyphSizes;
+constexpr int kCases = kPrintCases;
 
 constexpr std::array<std::array<uint8_t, kCases>, kSimdLevels> choose_rows() {
     std::array<std::array<uint8_t, kCases>, kSimdLevels> chosen{};
@@ -196,12 +193,15 @@ SimdLevel from_environment() {
     return level;
 }
 
-std::atomic<SimdLevel>& current() {
-    static std::atomic<SimdLevel> level{default_simd_level()};
-    return level;
-}
-
 }  // namespace
+
+// Constant-initialized: ready before any static object's constructor runs.
+constexpr PlanTable plans_by_level = [] {
+    PlanTable plans{};
+    for (int level = 0; level < kSimdLevels; ++level)
+        for (int c = 0; c < kCases; ++c) plans[level][c] = &kRows[kChosen[level][c]].plan;
+    return plans;
+}();
 
 const char* simd_level_name(SimdLevel level) { return kSimdLevelNames[static_cast<int>(level)]; }
 uint32_t level_features(SimdLevel level) { return kLevelFeatures[static_cast<int>(level)]; }
@@ -219,24 +219,19 @@ SimdLevel default_simd_level() {
     return level;
 }
 
-SimdLevel simd_level() { return current().load(std::memory_order_relaxed); }
+SimdLevel first_simd_level() {
+    // Threads that get here at once all store the same level.
+    uint8_t none_yet = kNoLevelYet;
+    level_in_use.compare_exchange_strong(none_yet, static_cast<uint8_t>(default_simd_level()),
+                                         std::memory_order_relaxed);
+    return static_cast<SimdLevel>(level_in_use.load(std::memory_order_relaxed));
+}
 
 SimdLevel use_simd_level(SimdLevel level) {
     const SimdLevel used = capped(level);
-    current().store(used, std::memory_order_relaxed);
+    level_in_use.store(static_cast<uint8_t>(used), std::memory_order_relaxed);
     return used;
 }
-
-GlyphSize glyph_size_of(int32_t width, int32_t height) {
-    if (height > 64) return GlyphSize::tall;
-    return width <= kRowMaskColumns ? GlyphSize::small : GlyphSize::masks;
-}
-
-const DrawingPlan& plan_for(const PrintCase& c, SimdLevel level) {
-    return kRows[kChosen[static_cast<int>(level)][case_index(c)]].plan;
-}
-
-const DrawingPlan& plan_for(const PrintCase& c) { return plan_for(c, simd_level()); }
 
 ColumnMasksFn level_column_masks() {
     return plan_for(PrintCase{false, GlyphSize::masks, false, false}).reader->column_masks;
@@ -259,10 +254,6 @@ bool writable_directly(SDL_Surface* surface) {
                },
                surface) != 0;
 }
-
-#else
-
-bool writable_directly(SDL_Surface* surface) { return !SDL_MUSTLOCK(surface); }
 
 #endif
 

@@ -74,9 +74,13 @@
 
 #include <SDL.h>
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 
 #include "draw/glyph_masks.h"
+#include "font/font.h"
+#include "font/prepared_form.h"
 
 namespace mxfont {
 
@@ -104,8 +108,6 @@ SimdLevel default_simd_level();
 // Makes drawing use `level`, capped to what the processor runs; returns the
 // level now in use. For tests and benchmarks that compare levels.
 SimdLevel use_simd_level(SimdLevel level);
-// The level drawing uses now.
-SimdLevel simd_level();
 
 // The forms a glyph's drawn pixels take (see PlacedGlyph).
 enum class InkForm : uint8_t { columns, rows, rects };
@@ -143,7 +145,10 @@ enum class GlyphSize : uint8_t {
     masks,  // at most 64 rows: a column mask per column
     tall,   // more rows
 };
-GlyphSize glyph_size_of(int32_t width, int32_t height);
+inline GlyphSize glyph_size_of(int32_t width, int32_t height) {
+    if (height > 64) return GlyphSize::tall;
+    return width <= kRowMaskColumns ? GlyphSize::small : GlyphSize::masks;
+}
 
 // One print's case.
 struct PrintCase {
@@ -153,6 +158,21 @@ struct PrintCase {
     bool direct;    // stored straight into the surface's memory (else
                     // through SDL_SetPixel, or only measured)
 };
+
+// The font's prepared form when it was made at the font's present size: a
+// size changed by hand since then would not match its masks.
+inline const SDL_PreparedFont* prepared_as_is(const SDL_Font* font) {
+    const SDL_PreparedFont* p = font->prepared;
+    if (p == nullptr) return nullptr;
+    const PreparedHead& head = *reinterpret_cast<const PreparedHead*>(p);
+    return head.width == font->width && head.height == font->height ? p : nullptr;
+}
+
+// The case of a print of the font's glyphs drawn glyph_w x glyph_h pixels.
+inline PrintCase print_case(const SDL_Font* font, int glyph_w, int glyph_h, bool direct) {
+    return PrintCase{prepared_as_is(font) != nullptr, glyph_size_of(font->width, font->height),
+                     glyph_w != font->width || glyph_h != font->height, direct};
+}
 
 // A row of the table: the reader and writer for the print's glyphs of
 // codes 0 to 127, for its glyphs beyond 127 (chars), and for glyphs that
@@ -166,9 +186,36 @@ struct DrawingPlan {
     const char* justified_by;  // the benchmark row that keeps the form
 };
 
+// Every case's plan at every level, worked out from the table at compile
+// time, so that a print's lookup is a load: plans_by_level[level][case]
+// (out-of-line lookups were two calls per print).
+constexpr int kGlyphSizes = 3;
+constexpr int kPrintCases = 2 * kGlyphSizes * 2 * 2;
+constexpr int case_index(const PrintCase& c) {
+    return ((c.prepared * kGlyphSizes + static_cast<int>(c.size)) * 2 + c.scaled) * 2 + c.direct;
+}
+using PlanTable = std::array<std::array<const DrawingPlan*, kPrintCases>, kSimdLevels>;
+extern const PlanTable plans_by_level;
+
+// The level in use: kNoLevelYet until the first print or use_simd_level
+// sets it (from the processor and MXFONT_SIMD), so that it needs no
+// initialization that another file's static objects might run before.
+constexpr uint8_t kNoLevelYet = 0xFF;
+inline std::atomic<uint8_t> level_in_use{kNoLevelYet};
+// The level set from default_simd_level() on the first call.
+SimdLevel first_simd_level();
+
+// The level drawing uses now.
+inline SimdLevel simd_level() {
+    const uint8_t level = level_in_use.load(std::memory_order_relaxed);
+    return level != kNoLevelYet ? static_cast<SimdLevel>(level) : first_simd_level();
+}
+
 // The plan for a case at the level in use, or at `level`.
-const DrawingPlan& plan_for(const PrintCase& c);
-const DrawingPlan& plan_for(const PrintCase& c, SimdLevel level);
+inline const DrawingPlan& plan_for(const PrintCase& c, SimdLevel level) {
+    return *plans_by_level[static_cast<int>(level)][case_index(c)];
+}
+inline const DrawingPlan& plan_for(const PrintCase& c) { return plan_for(c, simd_level()); }
 
 // The kernels that read cells at the level in use, for what is not printed
 // by the table's rows: preparing a font and measuring by metrics.
@@ -195,7 +242,11 @@ inline thread_local DrawnWith drawn_with = {nullptr, Writer::set_pixel};
 // (its pixels are then in memory, and the per-pixel locks would only be
 // nested calls into JavaScript that do nothing), or when its SDL does not
 // know the surface (one made in memory by hand, with no canvas behind it).
+#ifdef __EMSCRIPTEN__
 bool writable_directly(SDL_Surface* surface);
+#else
+inline bool writable_directly(SDL_Surface* surface) { return !SDL_MUSTLOCK(surface); }
+#endif
 
 }  // namespace mxfont
 

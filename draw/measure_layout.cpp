@@ -70,9 +70,8 @@ SDL_TextMetrics measure(const char* caller, SDL_Font* font, const SDL_TextStyle*
 SDL_TextMetrics SDL_MeasureLayoutV(SDL_Font* font, const SDL_TextStyle* style, const char* fmt, va_list args) {
     if (!mxfont::usable_arguments("SDL_MeasureLayout", font, fmt)) return SDL_TextMetrics{};
     mxfont::TextBuffer buffer;
-    mxfont::format_text(buffer, fmt, args);
-    if (style != nullptr && (style->flags & SDL_TEXT_UTF8)) mxfont::keep_whole_characters(buffer);
-    return measure("SDL_MeasureLayout", font, style, buffer.text);
+    const char* const walked = mxfont::formatted_text_to_walk(buffer, fmt, args, style != nullptr && (style->flags & SDL_TEXT_UTF8) != 0);
+    return measure("SDL_MeasureLayout", font, style, walked);
 }
 
 SDL_TextMetrics SDL_MeasureLayout(SDL_Font* font, const SDL_TextStyle* style, const char* fmt, ...) {
@@ -86,9 +85,8 @@ SDL_TextMetrics SDL_MeasureLayout(SDL_Font* font, const SDL_TextStyle* style, co
 SDL_TextMetrics SDL_MeasureLayoutString(SDL_Font* font, const SDL_TextStyle* style, const char* text) {
     if (!mxfont::usable_arguments("SDL_MeasureLayoutString", font, text, "text")) return SDL_TextMetrics{};
     mxfont::TextBuffer buffer;
-    mxfont::copy_text(buffer, text);
-    if (style != nullptr && (style->flags & SDL_TEXT_UTF8)) mxfont::keep_whole_characters(buffer);
-    return measure("SDL_MeasureLayoutString", font, style, buffer.text);
+    const char* const walked = mxfont::text_to_walk(buffer, text, style != nullptr && (style->flags & SDL_TEXT_UTF8) != 0);
+    return measure("SDL_MeasureLayoutString", font, style, walked);
 }
 
 bool SDL_GlyphLayout(SDL_Font* font, const SDL_TextStyle* style, int code, int* advance, SDL_TextRect* ink) {

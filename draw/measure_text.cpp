@@ -43,18 +43,16 @@ template <bool Utf8 = false>
 SDL_TextSize measure_formatted(const char* caller, SDL_Font* font, int x, int y, int w, int h, const char* fmt,
                                va_list args, int* replaced = nullptr) {
     mxfont::TextBuffer buffer;
-    mxfont::format_text(buffer, fmt, args);
-    if (Utf8) mxfont::keep_whole_characters(buffer);
-    return measure<Utf8>(caller, font, x, y, w, h, buffer.text, replaced);
+    const char* const walked = mxfont::formatted_text_to_walk(buffer, fmt, args, Utf8);
+    return measure<Utf8>(caller, font, x, y, w, h, walked, replaced);
 }
 
 template <bool Utf8 = false>
 SDL_TextSize measure_plain(const char* caller, SDL_Font* font, int x, int y, int w, int h, const char* text,
                            int* replaced = nullptr) {
     mxfont::TextBuffer buffer;
-    mxfont::copy_text(buffer, text);
-    if (Utf8) mxfont::keep_whole_characters(buffer);
-    return measure<Utf8>(caller, font, x, y, w, h, buffer.text, replaced);
+    const char* const walked = mxfont::text_to_walk(buffer, text, Utf8);
+    return measure<Utf8>(caller, font, x, y, w, h, walked, replaced);
 }
 
 // A call that measures nothing replaces nothing.

@@ -64,24 +64,6 @@ std::unique_ptr<PixelOffsets> make_offsets(const SDL_PreparedFont& prepared, ptr
     return made;
 }
 
-bool fits(const PixelOffsets* kept, ptrdiff_t pitch, int bytes_per_pixel) {
-    return kept != nullptr && kept->pitch == pitch && kept->bytes_per_pixel == bytes_per_pixel;
-}
-
-// The kept offsets for the layout, marked as used now; null when none.
-const PixelOffsets* find(KeptLayouts& kept, ptrdiff_t pitch, int bytes_per_pixel) {
-    for (KeptLayouts::Slot& slot : kept.slots) {
-        const PixelOffsets* offsets = slot.offsets.load();
-        if (!fits(offsets, pitch, bytes_per_pixel)) continue;
-        // Written only when it changes: prints on layouts that are kept
-        // write nothing that other threads read.
-        const uint32_t now = kept.clock.load(std::memory_order_relaxed);
-        if (slot.used.load(std::memory_order_relaxed) != now) slot.used.store(now, std::memory_order_relaxed);
-        return offsets;
-    }
-    return nullptr;
-}
-
 // Offsets that gave their slot up, released when the only print under way
 // is the caller's (which holds none of them): a print that started later
 // cannot find them. Under `adding`.
@@ -89,6 +71,7 @@ void release_given_up(KeptLayouts& kept) {
     if (kept.given_up.empty() || kept.printing.load() != 1) return;
     for (const PixelOffsets* offsets : kept.given_up) delete offsets;
     kept.given_up.clear();
+    kept.any_given_up.store(false, std::memory_order_relaxed);
 }
 
 // Gives slots up, those used least lately first, until `bytes` more fit in
@@ -112,6 +95,7 @@ KeptLayouts::Slot* make_room(KeptLayouts& kept, size_t bytes, const KeptLayouts:
         const PixelOffsets* old = least->offsets.exchange(nullptr);
         kept.kept_bytes -= old->bytes();
         kept.given_up.push_back(old);
+        kept.any_given_up.store(true, std::memory_order_release);
         if (free_slot == nullptr) free_slot = least;
     }
 }
@@ -121,7 +105,7 @@ KeptLayouts::Slot* make_room(KeptLayouts& kept, size_t bytes, const KeptLayouts:
 // whose offsets alone exceed it is kept all the same).
 const PixelOffsets* add(const SDL_PreparedFont& prepared, KeptLayouts& kept, ptrdiff_t pitch, int bytes_per_pixel) {
     std::lock_guard<std::mutex> lock(kept.adding);
-    if (const PixelOffsets* offsets = find(kept, pitch, bytes_per_pixel)) return offsets;  // another print made them
+    if (const PixelOffsets* offsets = find_kept(kept, pitch, bytes_per_pixel)) return offsets;  // another print made them
     release_given_up(kept);
     std::unique_ptr<PixelOffsets> made = make_offsets(prepared, pitch, bytes_per_pixel);
     kept.given_up.reserve(kept.given_up.size() + KeptLayouts::kSlots);
@@ -217,6 +201,7 @@ void OffsetsInUse::release_when_idle(KeptLayouts& kept) noexcept {
     if (!lock.owns_lock() || kept.printing.load() != 0) return;
     for (const PixelOffsets* offsets : kept.given_up) delete offsets;
     kept.given_up.clear();
+    kept.any_given_up.store(false, std::memory_order_relaxed);
 }
 
 KeptLayouts::~KeptLayouts() {
@@ -224,20 +209,12 @@ KeptLayouts::~KeptLayouts() {
     for (const PixelOffsets* offsets : given_up) delete offsets;
 }
 
-OffsetsInUse pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, int bytes_per_pixel) {
-    KeptLayouts& kept = prepared.layouts;
-    // Counted before a slot is read, so that offsets which give their slot
-    // up in the meantime are released only after this print.
-    kept.printing.fetch_add(1);
-    OffsetsInUse use(&kept);
-    use.offsets = find(kept, pitch, bytes_per_pixel);
-    if (use.offsets != nullptr) return use;
+const PixelOffsets* add_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, int bytes_per_pixel) {
     try {
-        use.offsets = add(prepared, kept, pitch, bytes_per_pixel);
+        return add(prepared, prepared.layouts, pitch, bytes_per_pixel);
     } catch (const std::bad_alloc&) {
-        use.offsets = nullptr;  // drawn pixel by pixel from the row masks
+        return nullptr;  // drawn pixel by pixel from the row masks
     }
-    return use;
 }
 
 namespace {
@@ -269,7 +246,7 @@ void add_cell_rects(const uint64_t* masks, int32_t w, int32_t h, std::vector<Cel
 std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
     auto p = std::make_unique<SDL_PreparedFont>();
     const int32_t w = font.width, h = font.height, blank = font.blank;
-    p->width = w, p->height = h;
+    p->head.width = w, p->head.height = h;
     const ColumnMasksFn column_masks = level_column_masks();
     // A record whose glyph tables are only partly there (made by hand) draws
     // nothing for a missing glyph, as printing an unprepared font does: it is

@@ -121,6 +121,10 @@ struct KeptLayouts {
     std::mutex adding;
     size_t kept_bytes = 0;                           // under `adding`
     std::vector<const PixelOffsets*> given_up;       // under `adding`
+    // Whether given_up holds any: read by the print that ends last, so
+    // that prints on kept layouts take no lock on the way out. Set under
+    // `adding` by a print, which is counted in `printing` until it ends.
+    std::atomic<bool> any_given_up{false};
 
     KeptLayouts() = default;
     KeptLayouts(const KeptLayouts&) = delete;
@@ -138,7 +142,10 @@ public:
     OffsetsInUse(OffsetsInUse&& other) noexcept : offsets(other.offsets), kept_(other.kept_) { other.kept_ = nullptr; }
     OffsetsInUse& operator=(const OffsetsInUse&) = delete;
     ~OffsetsInUse() {
-        if (kept_ != nullptr && kept_->printing.fetch_sub(1) == 1) release_when_idle(*kept_);
+        // The print that set any_given_up was counted until it ended, so
+        // the last print to end sees the flag that print set.
+        if (kept_ != nullptr && kept_->printing.fetch_sub(1) == 1 && kept_->any_given_up.load(std::memory_order_acquire))
+            release_when_idle(*kept_);
     }
     const PixelOffsets* offsets = nullptr;
 
@@ -151,10 +158,26 @@ private:
     KeptLayouts* kept_ = nullptr;
 };
 
-// The offsets for the surface layout, from the prepared font's row masks
-// (which it must have): kept from an earlier print on that layout, or made
-// now and kept.
-OffsetsInUse pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, int bytes_per_pixel);
+// The kept offsets for the layout, marked as used now; null when none.
+inline const PixelOffsets* find_kept(KeptLayouts& kept, ptrdiff_t pitch, int bytes_per_pixel) {
+    for (KeptLayouts::Slot& slot : kept.slots) {
+        const PixelOffsets* offsets = slot.offsets.load();
+        if (offsets == nullptr || offsets->pitch != pitch || offsets->bytes_per_pixel != bytes_per_pixel) continue;
+        // Written only when it changes: prints on layouts that are kept
+        // write nothing that other threads read.
+        const uint32_t now = kept.clock.load(std::memory_order_relaxed);
+        if (slot.used.load(std::memory_order_relaxed) != now) slot.used.store(now, std::memory_order_relaxed);
+        return offsets;
+    }
+    return nullptr;
+}
+
+// Makes and keeps the offsets for a layout that find_kept did not find
+// (null when there is no memory for them).
+const PixelOffsets* add_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, int bytes_per_pixel);
+
+// The offsets for the surface layout (defined below, after the prepared form).
+inline OffsetsInUse pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, int bytes_per_pixel);
 
 // The record of the stores of glyph `index` beyond 127 (whose column
 // masks are columns[0 .. count)) on the layout of `offsets`, which a print
@@ -171,8 +194,7 @@ void delete_prepared(SDL_PreparedFont* prepared);
 
 struct SDL_PreparedFont {
     // First, so that the font record's code can release the form.
-    mxfont::PreparedHead head{&mxfont::delete_prepared};
-    int32_t width, height;  // of the font when it was prepared
+    mxfont::PreparedHead head{&mxfont::delete_prepared, 0, 0};  // with the font's size when prepared
     // The form of glyphs drawn at the font's own size, which ink[] is of:
     // that of the drawing plan's reader for a prepared font of its size
     // (`rows` or `columns`; rects: drawn from the runs alone).
@@ -215,5 +237,24 @@ struct SDL_PreparedFont {
 // release_prepared finds the head.
 static_assert(std::is_standard_layout_v<SDL_PreparedFont> && offsetof(SDL_PreparedFont, head) == 0,
               "a prepared form starts with its PreparedHead");
+
+namespace mxfont {
+
+// The offsets for the surface layout, from the prepared font's row masks
+// (which it must have): kept from an earlier print on that layout, or made
+// now and kept. Inline: a print on a kept layout pays two atomic
+// increments and the slot search, and calls nothing.
+inline OffsetsInUse pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, int bytes_per_pixel) {
+    KeptLayouts& kept = prepared.layouts;
+    // Counted before a slot is read, so that offsets which give their slot
+    // up in the meantime are released only after this print.
+    kept.printing.fetch_add(1);
+    OffsetsInUse use(&kept);
+    use.offsets = find_kept(kept, pitch, bytes_per_pixel);
+    if (use.offsets == nullptr) use.offsets = add_offsets(prepared, pitch, bytes_per_pixel);
+    return use;
+}
+
+}  // namespace mxfont
 
 #endif

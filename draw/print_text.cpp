@@ -500,18 +500,16 @@ template <bool Utf8 = false>
 void draw_formatted(const char* caller, SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h,
                     Uint32 color, const char* fmt, va_list args) {
     mxfont::TextBuffer buffer;
-    mxfont::format_text(buffer, fmt, args);
-    if (Utf8) mxfont::keep_whole_characters(buffer);
-    print_or_report(caller, [&] { draw<Utf8>(surface, font, x, y, w, h, color, buffer.text); });
+    const char* const walked = mxfont::formatted_text_to_walk(buffer, fmt, args, Utf8);
+    print_or_report(caller, [&] { draw<Utf8>(surface, font, x, y, w, h, color, walked); });
 }
 
 template <bool Utf8 = false>
 void draw_plain(const char* caller, SDL_Surface* surface, SDL_Font* font, int x, int y, int w, int h, Uint32 color,
                 const char* text) {
     mxfont::TextBuffer buffer;
-    mxfont::copy_text(buffer, text);
-    if (Utf8) mxfont::keep_whole_characters(buffer);
-    print_or_report(caller, [&] { draw<Utf8>(surface, font, x, y, w, h, color, buffer.text); });
+    const char* const walked = mxfont::text_to_walk(buffer, text, Utf8);
+    print_or_report(caller, [&] { draw<Utf8>(surface, font, x, y, w, h, color, walked); });
 }
 
 // The layout by the face's metrics through a writer: glyphs by the
@@ -657,9 +655,8 @@ void SDL_PrintLayoutV(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32
                       const char* fmt, va_list args) {
     if (!mxfont::usable_arguments("SDL_PrintLayout", surface, font, fmt)) return;
     mxfont::TextBuffer buffer;
-    mxfont::format_text(buffer, fmt, args);
-    if (style != nullptr && (style->flags & SDL_TEXT_UTF8)) mxfont::keep_whole_characters(buffer);
-    print_or_report("SDL_PrintLayout", [&] { draw_layout(surface, font, x, y, color, style, buffer.text); });
+    const char* const walked = mxfont::formatted_text_to_walk(buffer, fmt, args, style != nullptr && (style->flags & SDL_TEXT_UTF8) != 0);
+    print_or_report("SDL_PrintLayout", [&] { draw_layout(surface, font, x, y, color, style, walked); });
 }
 
 void SDL_PrintLayout(SDL_Surface* surface, SDL_Font* font, int x, int y, Uint32 color, const SDL_TextStyle* style,
@@ -674,7 +671,6 @@ void SDL_PrintLayoutString(SDL_Surface* surface, SDL_Font* font, int x, int y, U
                            const SDL_TextStyle* style, const char* text) {
     if (!mxfont::usable_arguments("SDL_PrintLayoutString", surface, font, text, "text")) return;
     mxfont::TextBuffer buffer;
-    mxfont::copy_text(buffer, text);
-    if (style != nullptr && (style->flags & SDL_TEXT_UTF8)) mxfont::keep_whole_characters(buffer);
-    print_or_report("SDL_PrintLayoutString", [&] { draw_layout(surface, font, x, y, color, style, buffer.text); });
+    const char* const walked = mxfont::text_to_walk(buffer, text, style != nullptr && (style->flags & SDL_TEXT_UTF8) != 0);
+    print_or_report("SDL_PrintLayoutString", [&] { draw_layout(surface, font, x, y, color, style, walked); });
 }

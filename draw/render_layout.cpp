@@ -116,11 +116,10 @@ SDL_Surface* render(Kind kind, SDL_Font* font, const SDL_TextStyle* style, SDL_C
     // The advance box, as SDL_MeasureLayoutString gives it, without the ink
     // box it also works out (a third of the call's time).
     mxfont::TextBuffer buffer;
-    mxfont::copy_text(buffer, text);
-    if (s.flags & SDL_TEXT_UTF8) mxfont::keep_whole_characters(buffer);
+    const char* const walked = mxfont::text_to_walk(buffer, text, (s.flags & SDL_TEXT_UTF8) != 0);
     // One layout measures and prints: the scratch is written directly.
     mxfont::MetricLayout layout(font, &s, true);
-    layout.break_lines(buffer.text);
+    layout.break_lines(walked);
     const mxfont::Box64 box = mxfont::advance_box(layout);
     const int bytes = kind == Kind::blended ? 4 : 1;
     const long long w = box.x1 - box.x0, h = box.y1 - box.y0;
@@ -132,7 +131,7 @@ SDL_Surface* render(Kind kind, SDL_Font* font, const SDL_TextStyle* style, SDL_C
     Scratch& scratch = thread_scratch();
     SDL_Surface* drawn = scratch.surface(static_cast<int>(w), static_cast<int>(h));
     if (drawn == nullptr) return failure(kind, "out of memory");
-    mxfont::print_laid_out(drawn, layout, static_cast<int>(-box.x0), static_cast<int>(-box.y0), 1, 0, buffer.text);
+    mxfont::print_laid_out(drawn, layout, static_cast<int>(-box.x0), static_cast<int>(-box.y0), 1, 0, walked);
     SDL_Surface* out = make_surface(kind, static_cast<int>(w), static_cast<int>(h));
     if (out == nullptr) {
         scratch.clean();

@@ -16,24 +16,29 @@
 
 namespace mxfont {
 
+// SDL's error message "caller: missing what": out of the way of the calls
+// whose arguments are all there.
+[[gnu::cold, gnu::noinline]] inline void report_missing(const char* caller, const char* missing,
+                                                        const char* what = "") {
+    char message[128];
+    std::snprintf(message, sizeof message, "%s: %s%s", caller, missing, what);
+    report_error(message);
+}
+
 // `text` is the format, or for the plain-string calls the text (`what`
 // names it in the message).
 inline bool usable_arguments(const char* caller, const SDL_Font* font, const char* text,
                              const char* what = "format") {
     if (font != nullptr && text != nullptr) return true;
-    char message[128];
-    std::snprintf(message, sizeof message, "%s: no %s", caller, font == nullptr ? "font" : what);
-    report_error(message);
+    if (font == nullptr) report_missing(caller, "no font");
+    else report_missing(caller, "no ", what);
     return false;
 }
 
 inline bool usable_arguments(const char* caller, const SDL_Surface* surface, const SDL_Font* font, const char* text,
                              const char* what = "format") {
     if (surface != nullptr && surface->format != nullptr) return usable_arguments(caller, font, text, what);
-    char message[128];
-    std::snprintf(message, sizeof message, "%s: %s", caller,
-                  surface == nullptr ? "no surface" : "the surface has no pixel format");
-    report_error(message);
+    report_missing(caller, surface == nullptr ? "no surface" : "the surface has no pixel format");
     return false;
 }
 
@@ -41,29 +46,32 @@ inline bool usable_arguments(const char* caller, const SDL_Surface* surface, con
 struct TextBuffer {
     char text[5000];
 };
+constexpr size_t kTextCut = sizeof(TextBuffer::text) - 1;
 
 // The text as it is, cut after 4999 characters as formatted text is.
 inline void copy_text(TextBuffer& out, const char* text) {
-    const size_t n = strnlen(text, sizeof out.text - 1);
+    const size_t n = strnlen(text, kTextCut);
     std::memcpy(out.text, text, n);
     out.text[n] = '\0';
 }
 
-// Formats into the buffer; a formatting error leaves it empty. The two
-// commonest formats give their text without printf's machinery, which
-// costs as much as drawing a few glyphs: a format without conversions is
-// its own text, and "%s" is its argument.
+// The text of the two commonest formats, which need none of printf's
+// machinery (it costs as much as drawing a few glyphs): a format without
+// conversions is its own text, and "%s" is its argument. Null for any
+// other format, and for "%s" of a null argument, which is left to
+// vsnprintf.
+inline const char* text_of_format(const char* fmt, va_list args) {
+    if (fmt[0] != '%' || fmt[1] != 's' || fmt[2] != '\0') return std::strchr(fmt, '%') == nullptr ? fmt : nullptr;
+    va_list copy;
+    va_copy(copy, args);
+    const char* text = va_arg(copy, const char*);
+    va_end(copy);
+    return text;
+}
+
+// Formats into the buffer; a formatting error leaves it empty.
 inline void format_text(TextBuffer& out, const char* fmt, va_list args) {
-    const char* text = nullptr;
-    if (std::strchr(fmt, '%') == nullptr) {
-        text = fmt;
-    } else if (std::strcmp(fmt, "%s") == 0) {
-        va_list copy;
-        va_copy(copy, args);
-        text = va_arg(copy, const char*);  // a null argument is left to vsnprintf
-        va_end(copy);
-    }
-    if (text != nullptr) return copy_text(out, text);
+    if (const char* text = text_of_format(fmt, args)) return copy_text(out, text);
     if (std::vsnprintf(out.text, sizeof out.text, fmt, args) < 0) out.text[0] = '\0';
 }
 
@@ -80,6 +88,25 @@ inline void keep_whole_characters(TextBuffer& buffer) {
     --lead;
     const size_t need = b[lead] >= 0xF0 ? 4 : b[lead] >= 0xE0 ? 3 : 2;
     if (n - lead < need) buffer.text[lead] = '\0';
+}
+
+// The text a call walks for a plain string: the caller's own when it is
+// shorter than the cut, which then needs no copy; else its first 4999
+// characters in `buffer`, for UTF-8 (utf8) ending at a whole character.
+inline const char* text_to_walk(TextBuffer& buffer, const char* text, bool utf8) {
+    if (strnlen(text, kTextCut) < kTextCut) return text;
+    copy_text(buffer, text);
+    if (utf8) keep_whole_characters(buffer);
+    return buffer.text;
+}
+
+// The same for a format and its arguments: the plain formats' text as
+// above, any other formatted into `buffer`.
+inline const char* formatted_text_to_walk(TextBuffer& buffer, const char* fmt, va_list args, bool utf8) {
+    if (const char* text = text_of_format(fmt, args)) return text_to_walk(buffer, text, utf8);
+    if (std::vsnprintf(buffer.text, sizeof buffer.text, fmt, args) < 0) buffer.text[0] = '\0';
+    if (utf8) keep_whole_characters(buffer);
+    return buffer.text;
 }
 
 }  // namespace mxfont

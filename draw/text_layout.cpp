@@ -18,22 +18,6 @@ void span_starts(int32_t cells, int32_t drawn, int32_t* starts) {
 
 }  // namespace
 
-namespace {
-
-// The prepared form when it was made at the font's present size: a size
-// changed by hand since then would not match its masks.
-const SDL_PreparedFont* prepared_as_is(const SDL_Font* font) {
-    const SDL_PreparedFont* p = font->prepared;
-    return p != nullptr && p->width == font->width && p->height == font->height ? p : nullptr;
-}
-
-}  // namespace
-
-PrintCase print_case(const SDL_Font* font, int glyph_w, int glyph_h, bool direct) {
-    return PrintCase{prepared_as_is(font) != nullptr, glyph_size_of(font->width, font->height),
-                     glyph_w != font->width || glyph_h != font->height, direct};
-}
-
 TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool direct)
     : TextLayout(font, glyph_w, glyph_h, plan_for(print_case(font, glyph_w, glyph_h, direct))) {}
 

@@ -143,10 +143,6 @@ private:
     size_t capacity_ = kInline, used_ = 0;
 };
 
-// The drawing plan's case of a print of glyphs drawn glyph_w x glyph_h
-// pixels (see TextLayout).
-PrintCase print_case(const SDL_Font* font, int glyph_w, int glyph_h, bool direct);
-
 // The pixels that may be stored: [x0, x1) x [y0, y1), the surface's clip
 // rectangle within the surface.
 struct ClipBox {

@@ -9,9 +9,11 @@
 
 namespace mxfont {
 
-// The first member of every prepared form.
+// The first member of every prepared form: what releases it, and the
+// font's size when it was prepared (the form fits only a font of that size).
 struct PreparedHead {
     void (*release)(SDL_PreparedFont* prepared);
+    int32_t width, height;
 };
 
 // Releases a font's prepared form; null is fine.

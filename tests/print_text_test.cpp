@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <functional>
 
 #include "draw/draw.h"
@@ -94,6 +95,61 @@ TEST_P(PrintTextLevels, LayoutCasesOnEveryPixelSize) {
             c.print(s.get(), &font, c.x, c.y, c.scale * font.width, c.scale * font.height);
             EXPECT_TRUE(SurfaceMatches(s.get(), expected));
         }
+    }
+    SDL_free_font(&font);
+}
+
+// Text up to the cut is walked where the caller keeps it, longer text is
+// copied and cut: for every call that takes its text as it is, a B after
+// 4997, 4998 and 4999 characters that draw nothing is drawn, drawn, and cut.
+TEST(PrintText, EveryPlainTextCallCutsAfter4999Characters) {
+    SDL_Font font;
+    SDL_zero(&font);
+    font_from_art(&font, 10, 12, 7, {kB});
+    using Print = std::function<void(SDL_Surface*, const char*)>;
+    const std::vector<std::pair<const char*, Print>> calls = {
+        {"SDL_PrintText, the text as format", [&](SDL_Surface* s, const char* t) { SDL_PrintText(s, &font, 5, 4, kColor, t); }},
+        {"SDL_PrintText \"%s\"", [&](SDL_Surface* s, const char* t) { SDL_PrintText(s, &font, 5, 4, kColor, "%s", t); }},
+        {"SDL_PrintString", [&](SDL_Surface* s, const char* t) { SDL_PrintString(s, &font, 5, 4, kColor, t); }},
+        {"SDL_PrintUTF8 \"%s\"", [&](SDL_Surface* s, const char* t) { SDL_PrintUTF8(s, &font, 5, 4, kColor, "%s", t); }},
+        {"SDL_PrintStringUTF8", [&](SDL_Surface* s, const char* t) { SDL_PrintStringUTF8(s, &font, 5, 4, kColor, t); }},
+        {"SDL_PrintStringSized", [&](SDL_Surface* s, const char* t) { SDL_PrintStringSized(s, &font, 5, 4, 10, 12, kColor, t); }},
+    };
+    Picture with_b(kSurfaceW, kSurfaceH);
+    stamp(with_b, kB, 5, 4, 1, kColor);
+    const Picture without_b(kSurfaceW, kSurfaceH);
+    for (bool prepared : {false, true}) {
+        if (prepared) SDL_prepare_font(&font);
+        for (const auto& [name, print] : calls)
+            for (size_t before : {4997u, 4998u, 4999u}) {
+                SCOPED_TRACE(::testing::Message() << name << ", B after " << before << (prepared ? ", prepared" : ""));
+                const std::string t = std::string(before, 'E') + "B";
+                SurfacePtr s = make_surface(32, kSurfaceW, kSurfaceH);
+                print(s.get(), t.c_str());
+                EXPECT_TRUE(SurfaceMatches(s.get(), before < 4999 ? with_b : without_b));
+            }
+    }
+    SDL_free_font(&font);
+}
+
+// "%s" with a null argument prints what the C library's printf makes of
+// it, as every other format with a null string does.
+TEST(PrintText, PercentSOfNullPrintsWhatPrintfGives) {
+    SDL_Font font;
+    SDL_zero(&font);
+    font_from_art(&font, 10, 12, 7, {kA, kB, kT, kD, GlyphArt{'n', {"#"}}, GlyphArt{'(', {"", "#"}}});
+    char printed[32];
+    const char* volatile none = nullptr;  // unknown to the compiler, which would warn
+    std::snprintf(printed, sizeof printed, "%s", none);
+    for (bool prepared : {false, true}) {
+        if (prepared) SDL_prepare_font(&font);
+        SurfacePtr want = make_surface(32, kSurfaceW, kSurfaceH), got = make_surface(32, kSurfaceW, kSurfaceH);
+        SDL_PrintString(want.get(), &font, 5, 4, kColor, printed);
+        SDL_PrintText(got.get(), &font, 5, 4, kColor, "%s", none);
+        Picture expected(kSurfaceW, kSurfaceH);
+        for (int y = 0; y < kSurfaceH; ++y)
+            for (int x = 0; x < kSurfaceW; ++x) expected.set(x, y, pixel_at(want.get(), x, y));
+        EXPECT_TRUE(SurfaceMatches(got.get(), expected)) << "printf gives \"" << printed << "\"";
     }
     SDL_free_font(&font);
 }
