@@ -49,9 +49,7 @@ std::unique_ptr<PixelOffsets> make_offsets(const SDL_PreparedFont& prepared, ptr
             for_each_store(prepared.rows[ink.first + y], y, [&](int k, uint32_t, int) { ++count[k]; });
         GlyphStores& g = made->glyphs[c];
         g.start = at;
-        uint32_t end = 0;
-        for (int k = 0; k < PixelOffsets::kKinds; ++k) g.end[k] = static_cast<uint16_t>(end += count[k]);
-        at += end;
+        for (int k = 0; k < PixelOffsets::kKinds; ++k) g.count[k] = static_cast<uint16_t>(count[k]), at += count[k];
         g.right = static_cast<int16_t>(ink.right), g.bottom = static_cast<int16_t>(ink.bottom);
         if (ink.right >= 0) made->deepest = std::max(made->deepest, ink.bottom);
     }
@@ -59,7 +57,7 @@ std::unique_ptr<PixelOffsets> make_offsets(const SDL_PreparedFont& prepared, ptr
     for (int c = 0; c < 128; ++c) {
         const GlyphStores& g = made->glyphs[c];
         uint32_t next[PixelOffsets::kKinds];
-        for (int k = 0; k < PixelOffsets::kKinds; ++k) next[k] = g.start + (k > 0 ? g.end[k - 1] : 0);
+        for (int k = 0; k < PixelOffsets::kKinds; ++k) next[k] = k > 0 ? next[k - 1] + g.count[k - 1] : g.start;
         const GlyphInk& ink = prepared.ink[c];
         for (uint32_t y = 0; y < ink.count; ++y)
             for_each_store(prepared.rows[ink.first + y], y, [&](int k, uint32_t row, int x) {

@@ -76,11 +76,11 @@ struct CharOffsets {
 constexpr size_t kRecordHead = 5;
 
 // Where glyph c's stores are in PixelOffsets::at, and what the print loop
-// needs of its ink, in one record: its stores of kind k (1 << k pixels
-// each) are at[start + (k > 0 ? end[k - 1] : 0) .. start + end[k]).
+// needs of its ink, in one record: from at[start] on, count[0] stores of
+// kind 0 (1 pixel each), then count[1] of kind 1 (2 pixels), and so on.
 struct GlyphStores {
     uint32_t start;
-    uint16_t end[4];
+    uint16_t count[4];
     int16_t right, bottom;  // its last drawn column and deepest drawn row (right -1: it draws nothing)
 };
 static_assert(sizeof(GlyphStores) == 16, "a glyph's record is one 16-byte load");

@@ -233,7 +233,8 @@ struct DirectWriter {
 
     // Stores of kind K (1 << K pixels each) at offsets [from, to).
     template <int K>
-    static void runs(Uint8* origin, const int32_t* from, const int32_t* to, const Uint8* pattern) {
+    __attribute__((always_inline)) static void runs(Uint8* origin, const int32_t* from, const int32_t* to,
+                                                    const Uint8* pattern) {
         constexpr int kBytes = (1 << K) * Bpp;
         if constexpr ((kBytes & (kBytes - 1)) == 0) {
             // Copies of 1 to 32 bytes: held apart from the writer, which the
@@ -259,19 +260,27 @@ struct DirectWriter {
         }
     }
 
-    // A glyph's stores from its offsets `at`, those of kind k ending at
-    // at + end[k] (see GlyphStores).
-    __attribute__((always_inline)) void glyph_stores(Uint8* origin, const int32_t* at, const uint16_t* end) const {
-        runs<1>(origin, at + end[0], at + end[1], pattern);
-        runs<0>(origin, at, at + end[0], pattern);
-        runs<2>(origin, at + end[1], at + end[2], pattern);
-        runs<3>(origin, at + end[2], at + end[3], pattern);
+    // The `count` stores of kind K from `at` on, which it leaves past them.
+    template <int K>
+    __attribute__((always_inline)) void kind_runs(Uint8* origin, const int32_t*& at, uint32_t count) const {
+        if (count == 0) return;
+        runs<K>(origin, at, at + count, pattern);
+        at += count;
+    }
+
+    // A glyph's stores from its offsets `at`: count[k] of kind k, narrowest
+    // first (see GlyphStores).
+    __attribute__((always_inline)) void glyph_stores(Uint8* origin, const int32_t* at, const uint16_t* count) const {
+        kind_runs<0>(origin, at, count[0]);
+        kind_runs<1>(origin, at, count[1]);
+        kind_runs<2>(origin, at, count[2]);
+        kind_runs<3>(origin, at, count[3]);
     }
 
     // Glyph `code`'s stores from the offsets.
     void stores(Uint8* origin, unsigned c) const {
         const mxfont::GlyphStores& g = offsets->glyphs[c];
-        glyph_stores(origin, offsets->at.data() + g.start, g.end);
+        glyph_stores(origin, offsets->at.data() + g.start, g.count);
     }
 
     // The lambda and the call get copies, not the writer: once the
@@ -451,9 +460,9 @@ LoopEnd print_prepared(SDL_Surface* surface, Uint32 color, const SDL_Font& font,
         const mxfont::GlyphStores& g = glyphs[code];
         if (g.right >= 0) {
             if (inside && pen_x + g.right < box.x1) {
-                writer.glyph_stores(line + pen_x * Bpp, at + g.start, g.end);
+                writer.glyph_stores(line + pen_x * Bpp, at + g.start, g.count);
             } else if (pen_x >= box.x0 && pen_y >= box.y0 && pen_x + g.right < box.x1 && pen_y + g.bottom < box.y1) {
-                writer.glyph_stores(pixels + pen_y * pitch + pen_x * Bpp, at + g.start, g.end);
+                writer.glyph_stores(pixels + pen_y * pitch + pen_x * Bpp, at + g.start, g.count);
             } else {
                 const mxfont::GlyphInk& ink = prepared.ink[code];
                 writer.pixel_by_pixel(PlacedGlyph{pen_x, pen_y, InkForm::rows, static_cast<uint8_t>(code), nullptr,
