@@ -244,20 +244,28 @@ struct DirectWriter {
             // registers printed the 24-bit message 12% slower.)
             Uint8 bytes[kBytes];
             std::memcpy(bytes, pattern, sizeof bytes);
-            const int32_t* at = from;
-            if ((to - from) & 1) std::memcpy(origin + *at++, bytes, sizeof bytes);
-            for (; at != to; at += 2) {
-                std::memcpy(origin + at[0], bytes, sizeof bytes);
-                std::memcpy(origin + at[1], bytes, sizeof bytes);
-            }
+            each_two(origin, from, to, [&](Uint8* p) { std::memcpy(p, bytes, sizeof bytes); });
         } else {
-            const int32_t* at = from;
-            if ((to - from) & 1) std::memcpy(origin + *at++, pattern, kBytes);
-            for (; at != to; at += 2) {
-                std::memcpy(origin + at[0], pattern, kBytes);
-                std::memcpy(origin + at[1], pattern, kBytes);
-            }
+            // 3, 6, 12 or 24 bytes: two overlapping copies of the widest
+            // power of two below, both held in registers.
+            constexpr int kPart = kBytes / 3 * 2;
+            Uint8 head[kPart], tail[kPart];
+            std::memcpy(head, pattern, sizeof head);
+            std::memcpy(tail, pattern + kBytes - kPart, sizeof tail);
+            each_two(origin, from, to, [&](Uint8* p) {
+                std::memcpy(p, head, sizeof head);
+                std::memcpy(p + kBytes - kPart, tail, sizeof tail);
+            });
         }
+    }
+
+    // copy(origin + at) for each offset of [from, to), two at a time.
+    template <class Copy>
+    __attribute__((always_inline)) static void each_two(Uint8* origin, const int32_t* from, const int32_t* to,
+                                                        Copy&& copy) {
+        const int32_t* at = from;
+        if ((to - from) & 1) copy(origin + *at++);
+        for (; at != to; at += 2) copy(origin + at[0]), copy(origin + at[1]);
     }
 
     // The `count` stores of kind K from `at` on, which it leaves past them.
@@ -410,12 +418,18 @@ LoopEnd print_prepared(SDL_Surface* surface, Uint32 color, const SDL_Font& font,
         prepared.char_count != chars->count || prepared.chars_serial != chars->serial)
         chars = nullptr;
     int64_t pen_x = x, pen_y = y, advance = 0, line_step = 0;
-    // Whether every glyph of the 128 lies inside the clip rectangle's left,
-    // top and bottom edges wherever the pen goes on the line (it only moves
-    // right): its glyphs are then tested against the right edge alone.
-    auto line_inside = [&] { return pen_x >= box.x0 && pen_y >= box.y0 && pen_y + deepest < box.y1; };
-    bool inside = line_inside();
-    Uint8* line = inside ? pixels + pen_y * pitch : pixels;
+    // When every glyph of the 128 lies inside the clip rectangle's left, top
+    // and bottom edges wherever the pen goes on the line (it only moves
+    // right), its glyphs are tested against the right edge alone, `edge`;
+    // else `edge` is below any pen and each glyph is tested against all four.
+    int64_t edge = 0;
+    Uint8* line = pixels;
+    auto start_line = [&] {
+        const bool inside = pen_x >= box.x0 && pen_y >= box.y0 && pen_y + deepest < box.y1;
+        edge = inside ? box.x1 : INT64_MIN;
+        line = inside ? pixels + pen_y * pitch : pixels;
+    };
+    start_line();
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     while (*p != 0) {
         const unsigned code = *p;
@@ -453,13 +467,12 @@ LoopEnd print_prepared(SDL_Surface* surface, Uint32 color, const SDL_Font& font,
         ++p;
         if (code == '\n') {
             pen_x = x, pen_y += line_step;
-            inside = line_inside();
-            line = inside ? pixels + pen_y * pitch : pixels;
+            start_line();
             continue;
         }
         const mxfont::GlyphStores& g = glyphs[code];
         if (g.right >= 0) {
-            if (inside && pen_x + g.right < box.x1) {
+            if (pen_x + g.right < edge) {
                 writer.glyph_stores(line + pen_x * Bpp, at + g.start, g.count);
             } else if (pen_x >= box.x0 && pen_y >= box.y0 && pen_x + g.right < box.x1 && pen_y + g.bottom < box.y1) {
                 writer.glyph_stores(pixels + pen_y * pitch + pen_x * Bpp, at + g.start, g.count);
