@@ -240,14 +240,14 @@ struct DirectWriter {
             // Copies of 1 to 32 bytes: held apart from the writer, which the
             // stores might overwrite as far as the compiler knows, so that
             // they stay in registers instead of being loaded again after
-            // every store. (Copies of 3, 6, 12 and 24 bytes built from
-            // registers printed the 24-bit message 12% slower.)
+            // every store.
             Uint8 bytes[kBytes];
             std::memcpy(bytes, pattern, sizeof bytes);
             each_two(origin, from, to, [&](Uint8* p) { std::memcpy(p, bytes, sizeof bytes); });
         } else {
-            // 3, 6, 12 or 24 bytes: two overlapping copies of the widest
-            // power of two below, both held in registers.
+            // 3, 6, 12 or 24 bytes: two overlapping copies of 2, 4, 8 or 16
+            // bytes, both held in registers (copied from the pattern for each
+            // store, the 24-bit message took a sixth more instructions).
             constexpr int kPart = kBytes / 3 * 2;
             Uint8 head[kPart], tail[kPart];
             std::memcpy(head, pattern, sizeof head);
