@@ -22,6 +22,10 @@
 //               <= 32 x 64
 //     print_prepared/32 523, 0.57 x the prepared columns row (923); /24
 //     0.34 x, /8 0.52 x; hud_prepared/32 0.66 x. The same at every level.
+//     Since then a glyph's stores and ink are one record, runs are copied
+//     with overlapping stores of the widest kind they fill, and a line
+//     inside the clip rectangle tests one edge per glyph: print_prepared/32
+//     about 300 (0.75 x what it was in the same runs; /24 0.78 x).
 //     This writer walks the text itself, with no layout built:
 //     print_prepared/N 25 to 30% faster, at every level (profiled: no glyph record
 //     and no call per glyph). UTF-8 text too, for glyphs beyond 127 whose

@@ -20,7 +20,8 @@ void delete_prepared(SDL_PreparedFont* prepared) { delete prepared; }
 namespace {
 
 // Calls store(kind, y, x) for the stores of glyph row y's drawn pixels,
-// left to right: each the widest that the run from its first pixel fills.
+// left to right: each run of n pixels from x as stores of the widest kind
+// whose 1 << k pixels it fills, from x on, the last one ending with the run.
 template <class Store>
 void for_each_store(uint32_t row, uint32_t y, Store&& store) {
     for (uint32_t m = row; m != 0;) {
@@ -28,8 +29,10 @@ void for_each_store(uint32_t row, uint32_t y, Store&& store) {
         const int run = __builtin_ctzll(~static_cast<uint64_t>(m >> x));
         int k = PixelOffsets::kKinds - 1;
         while ((1 << k) > run) --k;
-        store(k, y, x);
-        m &= ~(static_cast<uint32_t>((uint64_t{1} << (1 << k)) - 1) << x);
+        const int width = 1 << k;
+        for (int at = x; at < x + run - width; at += width) store(k, y, at);
+        store(k, y, x + run - width);
+        m &= ~static_cast<uint32_t>(((uint64_t{1} << run) - 1) << x);
     }
 }
 
@@ -37,21 +40,24 @@ void for_each_store(uint32_t row, uint32_t y, Store&& store) {
 std::unique_ptr<PixelOffsets> make_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, int bytes_per_pixel) {
     auto made = std::make_unique<PixelOffsets>();
     made->pitch = pitch, made->bytes_per_pixel = bytes_per_pixel;
-    uint32_t count[PixelOffsets::kKinds][128] = {};
+    made->deepest = -1;
+    uint32_t at = 0;
     for (int c = 0; c < 128; ++c) {
         const GlyphInk& ink = prepared.ink[c];
+        uint32_t count[PixelOffsets::kKinds] = {};
         for (uint32_t y = 0; y < ink.count; ++y)
-            for_each_store(prepared.rows[ink.first + y], y, [&](int k, uint32_t, int) { ++count[k][c]; });
-    }
-    uint32_t at = 0;
-    for (int k = 0; k < PixelOffsets::kKinds; ++k) {
-        for (int c = 0; c < 128; ++c) made->first[k][c] = at, at += count[k][c];
-        made->first[k][128] = at;
+            for_each_store(prepared.rows[ink.first + y], y, [&](int k, uint32_t, int) { ++count[k]; });
+        GlyphStores& g = made->glyphs[c];
+        g.start = at;
+        for (int k = 0; k < PixelOffsets::kKinds; ++k) g.count[k] = static_cast<uint16_t>(count[k]), at += count[k];
+        g.right = static_cast<int16_t>(ink.right), g.bottom = static_cast<int16_t>(ink.bottom);
+        if (ink.right >= 0) made->deepest = std::max(made->deepest, ink.bottom);
     }
     made->at.resize(at);
     for (int c = 0; c < 128; ++c) {
+        const GlyphStores& g = made->glyphs[c];
         uint32_t next[PixelOffsets::kKinds];
-        for (int k = 0; k < PixelOffsets::kKinds; ++k) next[k] = made->first[k][c];
+        for (int k = 0; k < PixelOffsets::kKinds; ++k) next[k] = k > 0 ? next[k - 1] + g.count[k - 1] : g.start;
         const GlyphInk& ink = prepared.ink[c];
         for (uint32_t y = 0; y < ink.count; ++y)
             for_each_store(prepared.rows[ink.first + y], y, [&](int k, uint32_t row, int x) {

@@ -75,14 +75,27 @@ struct CharOffsets {
 // Words before a record's offsets: the first store of each kind, and the end.
 constexpr size_t kRecordHead = 5;
 
+// Where glyph c's stores are in PixelOffsets::at, and what the print loop
+// needs of its ink, in one record: from at[start] on, count[0] stores of
+// kind 0 (1 pixel each), then count[1] of kind 1 (2 pixels), and so on.
+struct GlyphStores {
+    uint32_t start;
+    uint16_t count[4];
+    int16_t right, bottom;  // its last drawn column and deepest drawn row (right -1: it draws nothing)
+};
+static_assert(sizeof(GlyphStores) == 16, "a glyph's record is one 16-byte load");
+
 // The drawn pixels of every glyph as byte offsets from the glyph's
 // top-left pixel, for surfaces of one pitch and pixel size: drawing a
 // glyph is then a load and a store per run of pixels, in address order.
-// Adjacent pixels of a row go into one store of 1, 2, 4 or 8 pixels (kind
-// 0 to 3), which halves the stores of a font like the demo's; glyph c's
-// stores of kind k are at[first[k][c] .. first[k][c + 1]). (Offsets from a
-// row and a column, which would fit every layout, took 1.45 times as long
-// to print the demo's message: a multiply and a shift more per store.)
+// A row's run of n pixels goes into stores of the widest kind w = 1, 2, 4
+// or 8 pixels (kind 0 to 3) that it fills, as many as cover it, the last
+// ending with the run (overlapping the one before it: a pixel stored twice
+// is stored the same): most runs of a font like the demo's take one or two
+// stores of 2 pixels, and a glyph rarely has stores of every kind. (Offsets
+// from a row and a column, which would fit every layout, took 1.45 times
+// as long to print the demo's message: a multiply and a shift more per
+// store.)
 //
 // The glyphs beyond 127 get theirs in `chars`, each glyph the first time it
 // is printed on the layout.
@@ -90,7 +103,8 @@ struct PixelOffsets {
     static constexpr int kKinds = 4;
     ptrdiff_t pitch;
     int bytes_per_pixel;
-    uint32_t first[kKinds][129];
+    int32_t deepest;  // the deepest drawn row of the 128 glyphs (-1: none draws)
+    GlyphStores glyphs[128];
     std::vector<int32_t> at;
     mutable CharOffsets chars;
 

@@ -231,32 +231,64 @@ struct DirectWriter {
     // One pixel of value v at (x, y), which lies inside the clip rectangle.
     void plot(int32_t x, int32_t y, Uint32 v) const { store<Bpp>(pixels + y * pitch + x * Bpp, v); }
 
-    // Stores of kind K (1 << K pixels each) at offsets at[first .. end).
+    // Stores of kind K (1 << K pixels each) at offsets [from, to).
     template <int K>
-    static void runs(Uint8* origin, const int32_t* at, uint32_t first, uint32_t end, const Uint8* pattern) {
+    __attribute__((always_inline)) static void runs(Uint8* origin, const int32_t* from, const int32_t* to,
+                                                    const Uint8* pattern) {
         constexpr int kBytes = (1 << K) * Bpp;
         if constexpr ((kBytes & (kBytes - 1)) == 0) {
             // Copies of 1 to 32 bytes: held apart from the writer, which the
             // stores might overwrite as far as the compiler knows, so that
             // they stay in registers instead of being loaded again after
-            // every store. (Copies of 3, 6, 12 and 24 bytes built from
-            // registers printed the 24-bit message 12% slower.)
+            // every store.
             Uint8 bytes[kBytes];
             std::memcpy(bytes, pattern, sizeof bytes);
-            for (uint32_t i = first; i < end; ++i) std::memcpy(origin + at[i], bytes, sizeof bytes);
+            each_two(origin, from, to, [&](Uint8* p) { std::memcpy(p, bytes, sizeof bytes); });
         } else {
-            for (uint32_t i = first; i < end; ++i) std::memcpy(origin + at[i], pattern, kBytes);
+            // 3, 6, 12 or 24 bytes: two overlapping copies of 2, 4, 8 or 16
+            // bytes, both held in registers (copied from the pattern for each
+            // store, the 24-bit message took a sixth more instructions).
+            constexpr int kPart = kBytes / 3 * 2;
+            Uint8 head[kPart], tail[kPart];
+            std::memcpy(head, pattern, sizeof head);
+            std::memcpy(tail, pattern + kBytes - kPart, sizeof tail);
+            each_two(origin, from, to, [&](Uint8* p) {
+                std::memcpy(p, head, sizeof head);
+                std::memcpy(p + kBytes - kPart, tail, sizeof tail);
+            });
         }
     }
 
-    // Glyph `code`'s stores from the offsets, widest first.
+    // copy(origin + at) for each offset of [from, to), two at a time.
+    template <class Copy>
+    __attribute__((always_inline)) static void each_two(Uint8* origin, const int32_t* from, const int32_t* to,
+                                                        Copy&& copy) {
+        const int32_t* at = from;
+        if ((to - from) & 1) copy(origin + *at++);
+        for (; at != to; at += 2) copy(origin + at[0]), copy(origin + at[1]);
+    }
+
+    // The `count` stores of kind K from `at` on, which it leaves past them.
+    template <int K>
+    __attribute__((always_inline)) void kind_runs(Uint8* origin, const int32_t*& at, uint32_t count) const {
+        if (count == 0) return;
+        runs<K>(origin, at, at + count, pattern);
+        at += count;
+    }
+
+    // A glyph's stores from its offsets `at`: count[k] of kind k, narrowest
+    // first (see GlyphStores).
+    __attribute__((always_inline)) void glyph_stores(Uint8* origin, const int32_t* at, const uint16_t* count) const {
+        kind_runs<0>(origin, at, count[0]);
+        kind_runs<1>(origin, at, count[1]);
+        kind_runs<2>(origin, at, count[2]);
+        kind_runs<3>(origin, at, count[3]);
+    }
+
+    // Glyph `code`'s stores from the offsets.
     void stores(Uint8* origin, unsigned c) const {
-        const int32_t* at = offsets->at.data();
-        const uint32_t(&first)[mxfont::PixelOffsets::kKinds][129] = offsets->first;
-        runs<3>(origin, at, first[3][c], first[3][c + 1], pattern);
-        runs<2>(origin, at, first[2][c], first[2][c + 1], pattern);
-        runs<1>(origin, at, first[1][c], first[1][c + 1], pattern);
-        runs<0>(origin, at, first[0][c], first[0][c + 1], pattern);
+        const mxfont::GlyphStores& g = offsets->glyphs[c];
+        glyph_stores(origin, offsets->at.data() + g.start, g.count);
     }
 
     // The lambda and the call get copies, not the writer: once the
@@ -306,16 +338,13 @@ struct DirectWriter {
         return true;
     }
 
-    // A glyph beyond 127's stores from its record of offsets, widest first.
+    // A glyph beyond 127's stores from its record of offsets.
     void char_stores(Uint8* origin, const int32_t* record) const {
         const int32_t* at = record + mxfont::kRecordHead;
-        const uint32_t first[] = {static_cast<uint32_t>(record[0]), static_cast<uint32_t>(record[1]),
-                                  static_cast<uint32_t>(record[2]), static_cast<uint32_t>(record[3]),
-                                  static_cast<uint32_t>(record[4])};
-        runs<3>(origin, at, first[3], first[4], pattern);
-        runs<2>(origin, at, first[2], first[3], pattern);
-        runs<1>(origin, at, first[1], first[2], pattern);
-        runs<0>(origin, at, first[0], first[1], pattern);
+        runs<0>(origin, at + record[0], at + record[1], pattern);
+        runs<1>(origin, at + record[1], at + record[2], pattern);
+        runs<2>(origin, at + record[2], at + record[3], pattern);
+        runs<3>(origin, at + record[3], at + record[4], pattern);
     }
 };
 
@@ -379,7 +408,9 @@ LoopEnd print_prepared(SDL_Surface* surface, Uint32 color, const SDL_Font& font,
     const ClipBox box = writer.box;
     Uint8* const pixels = writer.pixels;
     const ptrdiff_t pitch = writer.pitch;
-    const mxfont::GlyphInk* inks = prepared.ink;
+    const mxfont::GlyphStores* glyphs = in_use.offsets->glyphs;
+    const int32_t* at = in_use.offsets->at.data();
+    const int32_t deepest = in_use.offsets->deepest;
     const uint32_t* rows = prepared.rows.data();
     // The font's glyphs beyond 127, when the prepared form holds these.
     const SDL_FontChars* chars = font.chars;
@@ -387,6 +418,18 @@ LoopEnd print_prepared(SDL_Surface* surface, Uint32 color, const SDL_Font& font,
         prepared.char_count != chars->count || prepared.chars_serial != chars->serial)
         chars = nullptr;
     int64_t pen_x = x, pen_y = y, advance = 0, line_step = 0;
+    // When every glyph of the 128 lies inside the clip rectangle's left, top
+    // and bottom edges wherever the pen goes on the line (it only moves
+    // right), its glyphs are tested against the right edge alone, `edge`;
+    // else `edge` is below any pen and each glyph is tested against all four.
+    int64_t edge = 0;
+    Uint8* line = pixels;
+    auto start_line = [&] {
+        const bool inside = pen_x >= box.x0 && pen_y >= box.y0 && pen_y + deepest < box.y1;
+        edge = inside ? box.x1 : INT64_MIN;
+        line = inside ? pixels + pen_y * pitch : pixels;
+    };
+    start_line();
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     while (*p != 0) {
         const unsigned code = *p;
@@ -424,18 +467,23 @@ LoopEnd print_prepared(SDL_Surface* surface, Uint32 color, const SDL_Font& font,
         ++p;
         if (code == '\n') {
             pen_x = x, pen_y += line_step;
+            start_line();
             continue;
         }
-        const mxfont::GlyphInk& ink = inks[code];
-        if (ink.right >= 0) {
-            if (pen_x >= box.x0 && pen_y >= box.y0 && pen_x + ink.right < box.x1 && pen_y + ink.bottom < box.y1)
-                writer.stores(pixels + pen_y * pitch + pen_x * Bpp, code);
-            else
+        const mxfont::GlyphStores& g = glyphs[code];
+        if (g.right >= 0) {
+            if (pen_x + g.right < edge) {
+                writer.glyph_stores(line + pen_x * Bpp, at + g.start, g.count);
+            } else if (pen_x >= box.x0 && pen_y >= box.y0 && pen_x + g.right < box.x1 && pen_y + g.bottom < box.y1) {
+                writer.glyph_stores(pixels + pen_y * pitch + pen_x * Bpp, at + g.start, g.count);
+            } else {
+                const mxfont::GlyphInk& ink = prepared.ink[code];
                 writer.pixel_by_pixel(PlacedGlyph{pen_x, pen_y, InkForm::rows, static_cast<uint8_t>(code), nullptr,
                                                   rows + ink.first, nullptr, ink.count, ink.top, ink.right, ink.bottom,
                                                   mxfont::kNotPreparedChar});
-            advance = ink.right;
-            if (ink.bottom > line_step) line_step = ink.bottom;
+            }
+            advance = g.right;
+            if (g.bottom > line_step) line_step = g.bottom;
         }
         pen_x += advance;
     }

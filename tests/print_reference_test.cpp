@@ -144,6 +144,44 @@ TEST_P(PrintReference, GlyphSizesAroundTheEdgesOfEachForm) {
     SDL_free_font(&font);
 }
 
+// A prepared font's rows of every run length from 1 to 32 pixels, alone
+// and beside another run past a gap of 1 or 2 pixels, on every pixel size:
+// a run is stored with the widest stores it fills, the last ending with the
+// run, so each length around 2, 4, 8 and 16 pixels and each gap checks
+// that a store never reaches past its run. Printed as two lines, wholly
+// inside, at an odd column and along the clip rectangle's left and bottom edges,
+// where lines that reach past them are cut pixel by pixel.
+TEST_P(PrintReference, PreparedRunsOfEveryLengthAndTheGapsBetweenThem) {
+    const int fw = 32, fh = 32;
+    SDL_Font font;
+    SDL_zero(&font);
+    SDL_init_font(&font, fw, fh, 0);
+    for (int y = 0; y < fh; ++y) {
+        const int first = y % 16 + 1, gap = y / 16 + 1;
+        for (int x = 0; x < fw; ++x) {
+            font.glyphs['A'][x][y] = x <= y;
+            font.glyphs['B'][x][y] = x < first || x >= first + gap;
+            font.glyphs['C'][x][y] = x >= fw - 1 - y;
+        }
+    }
+    font.glyphs['.'][0][0] = 1;  // a shallow glyph: a line of dots fits where the others would not
+    SDL_prepare_font(&font);
+    const std::string text = "ABC\n.CBA.\n...";
+    const int sw = 4 * fw + 9, sh = 3 * fh + 6;
+    for (int bits : {8, 16, 24, 32})
+        for (const auto& [x, y] : {std::pair{2, 1}, std::pair{3, 2}, std::pair{1, 30}, std::pair{1, 62}, std::pair{1, 64}}) {
+            SCOPED_TRACE(::testing::Message() << bits << " bits, at (" << x << ", " << y << ")");
+            SurfacePtr s = make_surface(bits, sw, sh);
+            SDL_Rect clip = {1, 1, static_cast<Uint16>(sw - 3), static_cast<Uint16>(sh - 8)};
+            SDL_SetClipRect(s.get(), &clip);
+            Picture expected(sw, sh);
+            reference_print(expected, clip, &font, x, y, fw, fh, 0xFFFFFFFF, text);
+            SDL_PrintText(s.get(), &font, x, y, 0xFFFFFFFF, "%s", text.c_str());
+            ASSERT_TRUE(SurfaceMatches(s.get(), expected));
+        }
+    SDL_free_font(&font);
+}
+
 // Every placement of a solid glyph around the edges of a clip rectangle
 // smaller than the surface, at every pixel size, prepared and not, direct
 // and locked: each edge of the clip, a glyph's last row or column landing
