@@ -234,7 +234,7 @@ private:
     const uint32_t* rows_at(uint32_t first) const {
         return prepared_ != nullptr ? prepared_->rows.data() + first : rows_.at(first);
     }
-    const InkRect* rects_at(uint32_t first) const {
+    __attribute__((always_inline)) const InkRect* rects_at(uint32_t first) const {
         return scaled_.rects != nullptr ? scaled_.rects->rects.data() + first : rects_.at(first);
     }
 
