@@ -38,8 +38,12 @@
 //     print_wide/32.
 //   prepared    scaled or   prepared runs (cell   rect fills   -
 //               taller      rectangles up to
-//                           64 x 64)
-//     sized_2x_prepared/32 2456, 0.77 x sized_2x_avx2/32 (3186).
+//                           64 x 64, kept as
+//                           drawn rectangles
+//                           per glyph size)
+//     sized_2x_prepared/32 1631, 0.31 x sized_2x_avx2/32 (5210) in one
+//     run on a loaded machine; 15.0k instructions a print against 23.3k when
+//     the drawn rectangles were made on every call.
 //   unprepared  own size,   AVX-512 row masks     row vectors  AVX-512 F,
 //               <= 32 x 64                                     BW, VL; BMI2
 //     print_avx512/N 0.63 to 0.74 x print_avx2/N at 8, 16, 24, 32 bits

@@ -223,6 +223,131 @@ const PixelOffsets* add_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitc
     }
 }
 
+void span_starts(int32_t cells, int32_t drawn, int32_t* starts) {
+    for (int32_t i = 0; i <= cells; ++i)
+        starts[i] = cells == drawn ? i : static_cast<int32_t>((static_cast<int64_t>(i) * drawn + cells - 1) / cells);
+}
+
+namespace {
+
+// The rectangles of every glyph drawn glyph_w x glyph_h pixels, in one block
+// of rectangles: they are counted first.
+std::unique_ptr<ScaledRects> make_scaled(const SDL_PreparedFont& prepared, int32_t glyph_w, int32_t glyph_h) {
+    auto made = std::make_unique<ScaledRects>();
+    made->glyph_w = glyph_w, made->glyph_h = glyph_h;
+    made->col_start.resize(static_cast<size_t>(prepared.head.width) + 1);
+    made->row_start.resize(static_cast<size_t>(prepared.head.height) + 1);
+    span_starts(prepared.head.width, glyph_w, made->col_start.data());
+    span_starts(prepared.head.height, glyph_h, made->row_start.data());
+    const int32_t* columns = made->col_start.data();
+    const int32_t* rows = made->row_start.data();
+    size_t count = 0;
+    for (unsigned c = 0; c < 128; ++c) for_each_scaled_rect(prepared, c, columns, rows, [&](const InkRect&) { ++count; });
+    made->rects.reserve(count);
+    for (unsigned c = 0; c < 128; ++c) {
+        GlyphInk g{static_cast<uint32_t>(made->rects.size()), 0, 0, -1, -1};
+        for_each_scaled_rect(prepared, c, columns, rows, [&](const InkRect& r) {
+            made->rects.push_back(r);
+            add_to_ink(g, r);
+        });
+        g.count = static_cast<uint32_t>(made->rects.size()) - g.first;
+        made->ink[c] = g;
+    }
+    return made;
+}
+
+// The kept set for the size, marked as used now; null when none.
+const ScaledRects* find_size(KeptSizes& sizes, int32_t glyph_w, int32_t glyph_h) {
+    for (KeptSizes::Slot& slot : sizes.slots) {
+        const ScaledRects* rects = slot.rects.load();
+        if (rects == nullptr || rects->glyph_w != glyph_w || rects->glyph_h != glyph_h) continue;
+        // Written only when it changes, as for layouts.
+        const uint32_t now = sizes.clock.load(std::memory_order_relaxed);
+        if (slot.used.load(std::memory_order_relaxed) != now) slot.used.store(now, std::memory_order_relaxed);
+        return rects;
+    }
+    return nullptr;
+}
+
+// Sets that gave their slot up, released when the only print under way is
+// the caller's. Under KeptLayouts::adding.
+void release_given_up(KeptSizes& sizes) {
+    if (sizes.given_up.empty() || sizes.printing.load() != 1) return;
+    for (const ScaledRects* rects : sizes.given_up) delete rects;
+    sizes.given_up.clear();
+}
+
+// Makes and keeps the set for a size not kept yet: in a free slot, giving
+// up the sizes used least lately until one is free and it fits in
+// KeptSizes::kBytes.
+const ScaledRects* add_size(const SDL_PreparedFont& prepared, int32_t glyph_w, int32_t glyph_h) {
+    KeptLayouts& kept = prepared.layouts;
+    KeptSizes& sizes = prepared.sizes;
+    std::lock_guard<std::mutex> lock(kept.adding);
+    if (const ScaledRects* rects = find_size(sizes, glyph_w, glyph_h)) return rects;  // another print made it
+    release_given_up(sizes);
+    std::unique_ptr<ScaledRects> made = make_scaled(prepared, glyph_w, glyph_h);
+    const size_t bytes = made->bytes();
+    sizes.given_up.reserve(sizes.given_up.size() + KeptSizes::kSlots);
+    KeptSizes::Slot* free_slot = nullptr;
+    for (;;) {
+        KeptSizes::Slot* least = nullptr;
+        for (KeptSizes::Slot& slot : sizes.slots) {
+            if (slot.rects.load() == nullptr) {
+                if (free_slot == nullptr) free_slot = &slot;
+            } else if (least == nullptr || slot.used.load() < least->used.load()) {
+                least = &slot;
+            }
+        }
+        if (free_slot != nullptr && sizes.kept_bytes + bytes <= KeptSizes::kBytes) break;
+        if (least == nullptr) return nullptr;  // cannot be: too_big keeps such fonts out
+        const ScaledRects* old = least->rects.exchange(nullptr);
+        sizes.kept_bytes -= old->bytes(), kept.kept_bytes -= old->bytes();
+        sizes.given_up.push_back(old);
+    }
+    const uint32_t now = sizes.clock.fetch_add(1, std::memory_order_relaxed) + 1;
+    sizes.kept_bytes += bytes, kept.kept_bytes += bytes;
+    free_slot->used.store(now, std::memory_order_relaxed);
+    free_slot->rects.store(made.get());
+    release_given_up(sizes);
+    return made.release();
+}
+
+}  // namespace
+
+void RectsInUse::hold(const SDL_PreparedFont& prepared, int32_t glyph_w, int32_t glyph_h) {
+    KeptSizes& sizes = prepared.sizes;
+    if (sizes.too_big) return;
+    // Counted before a slot is read, so that a set which gives its slot up
+    // in the meantime is released only after this print.
+    sizes.printing.fetch_add(1);
+    prepared_ = &prepared;
+    rects = find_size(sizes, glyph_w, glyph_h);
+    if (rects != nullptr) return;
+    try {
+        rects = add_size(prepared, glyph_w, glyph_h);
+    } catch (const std::bad_alloc&) {
+        rects = nullptr;  // the print makes its own rectangles
+    }
+}
+
+RectsInUse::~RectsInUse() {
+    if (prepared_ == nullptr) return;
+    KeptSizes& sizes = prepared_->sizes;
+    if (sizes.printing.fetch_sub(1) != 1) return;
+    // As for layouts: with `adding` held no set gives its slot up, so a
+    // print that starts after the count was seen at 0 can find none of these.
+    std::unique_lock<std::mutex> lock(prepared_->layouts.adding, std::try_to_lock);
+    if (!lock.owns_lock() || sizes.printing.load() != 0) return;
+    for (const ScaledRects* given : sizes.given_up) delete given;
+    sizes.given_up.clear();
+}
+
+KeptSizes::~KeptSizes() {
+    for (Slot& slot : slots) delete slot.rects.load();
+    for (const ScaledRects* rects : given_up) delete rects;
+}
+
 namespace {
 
 // The cell rectangles of a glyph of at most 64 x 64 cells from its column
@@ -297,6 +422,11 @@ std::unique_ptr<SDL_PreparedFont> prepare(const SDL_Font& font) {
     }
     p->run_first[128] = static_cast<uint32_t>(w <= kCellRectCells && h <= kCellRectCells ? p->rects.size() : p->runs.size());
     p->rows.shrink_to_fit(), p->columns.shrink_to_fit(), p->rects.shrink_to_fit(), p->runs.shrink_to_fit();
+    // The most a size's set can take: every rectangle or run shown.
+    const size_t most_rects = p->run_first[128];
+    p->sizes.too_big = sizeof(ScaledRects) + most_rects * sizeof(InkRect) +
+                           (static_cast<size_t>(w) + static_cast<size_t>(h) + 2) * sizeof(int32_t) >
+                       KeptSizes::kBytes;
     if (font.chars != nullptr && font.chars->count > 0 && font.chars->width == w && font.chars->height == h && h <= 64) {
         p->chars = std::vector<std::atomic<const CharInk*>>(font.chars->count);  // each slot null
         p->char_count = font.chars->count;

@@ -3,6 +3,7 @@
 #ifndef MXFONT_DRAW_PREPARED_FONT_H
 #define MXFONT_DRAW_PREPARED_FONT_H
 
+#include <algorithm>
 #include <cstddef>
 #include <atomic>
 #include <cstdint>
@@ -37,6 +38,11 @@ struct CellRect {
 
 // Glyphs of at most this many cells across and down keep cell rectangles.
 constexpr int32_t kCellRectCells = 64;
+
+// Drawn pixels [x0, x1) x [y0, y1) relative to the glyph's top-left corner.
+struct InkRect {
+    int32_t x0, y0, x1, y1;
+};
 
 // The stores of the glyphs beyond 127 drawn on one layout. Glyph i's are a
 // record found through chunk i / kChunk without a lock: `first` of each
@@ -201,6 +207,85 @@ inline OffsetsInUse pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pi
 const int32_t* add_char_offsets(const SDL_PreparedFont& prepared, const PixelOffsets& offsets, size_t index,
                                 const uint64_t* columns, uint32_t count);
 
+// The rectangles of the 128 glyphs drawn glyph_w x glyph_h pixels, made
+// from a prepared font's cell rectangles (or runs) once per drawn size:
+// glyph c's are rects[ink[c].first .. + ink[c].count). Font column X shows
+// in drawn columns [col_start[X], col_start[X + 1]), and likewise for rows.
+struct ScaledRects {
+    int32_t glyph_w, glyph_h;
+    GlyphInk ink[128];
+    std::vector<InkRect> rects;
+    std::vector<int32_t> col_start, row_start;
+
+    size_t bytes() const {
+        return sizeof *this + rects.capacity() * sizeof rects[0] +
+               (col_start.capacity() + row_start.capacity()) * sizeof(int32_t);
+    }
+};
+
+// The scaled rectangles a prepared font keeps, one set per drawn size it
+// was printed at lately: up to kSlots sizes and kBytes bytes, counted
+// toward the font's budget (KeptLayouts::kept_bytes) as well, past which
+// the size used least lately gives its slot up. Prints find their size
+// without a lock; making a set takes KeptLayouts::adding. Sets that gave
+// their slot up are released once no print that might hold one is under
+// way (`printing`). A font whose set could alone exceed kBytes keeps none
+// (`too_big`): its scaled prints make their rectangles per call.
+struct KeptSizes {
+    static constexpr int kSlots = 8;
+    static constexpr size_t kBytes = KeptLayouts::kBytes / 4;
+    struct Slot {
+        std::atomic<const ScaledRects*> rects{nullptr};
+        std::atomic<uint32_t> used{0};
+    };
+    Slot slots[kSlots];
+    std::atomic<uint32_t> printing{0};
+    std::atomic<uint32_t> clock{0};  // one tick per size added
+    bool too_big = false;            // set when prepared
+    size_t kept_bytes = 0;                      // under KeptLayouts::adding
+    std::vector<const ScaledRects*> given_up;  // under KeptLayouts::adding
+
+    KeptSizes() = default;
+    KeptSizes(const KeptSizes&) = delete;
+    KeptSizes& operator=(const KeptSizes&) = delete;
+    ~KeptSizes();
+};
+
+// The scaled rectangles one print uses (null when the font keeps none for
+// its size), held for it until it ends.
+class RectsInUse {
+public:
+    RectsInUse() = default;
+    RectsInUse(const RectsInUse&) = delete;
+    RectsInUse& operator=(const RectsInUse&) = delete;
+    ~RectsInUse();
+    // Holds the set for the size, kept from an earlier print or made now;
+    // none when there is no memory for it or the font keeps none.
+    void hold(const SDL_PreparedFont& prepared, int32_t glyph_w, int32_t glyph_h);
+    const ScaledRects* rects = nullptr;
+
+private:
+    const SDL_PreparedFont* prepared_ = nullptr;  // whose `sizes` counts this print
+};
+
+// starts[X] = ceil(X * drawn / cells) for X = 0..cells: the first drawn
+// index whose floor(index * cells / drawn) is X.
+void span_starts(int32_t cells, int32_t drawn, int32_t* starts);
+
+// Adds a rectangle of drawn pixels to a glyph's extent.
+inline void add_to_ink(GlyphInk& g, const InkRect& r) {
+    if (g.bottom < 0 || r.y0 < g.top) g.top = r.y0;
+    g.right = std::max(g.right, r.x1 - 1);
+    g.bottom = std::max(g.bottom, r.y1 - 1);
+}
+
+// Calls emit(const InkRect&) for each rectangle of drawn pixels of a
+// prepared font's glyph `code` drawn with the given span starts (see
+// ScaledRects), skipping those that show only cells never shown.
+template <class Emit>
+void for_each_scaled_rect(const SDL_PreparedFont& prepared, unsigned code, const int32_t* col_start,
+                          const int32_t* row_start, Emit&& emit);
+
 // Deletes a prepared form: its PreparedHead's release function.
 void delete_prepared(SDL_PreparedFont* prepared);
 
@@ -229,6 +314,8 @@ struct SDL_PreparedFont {
     uint32_t run_first[129] = {};
     // The row masks' pixels as offsets for the layouts printed on lately.
     mutable mxfont::KeptLayouts layouts;
+    // The glyphs' rectangles for the drawn sizes printed at lately.
+    mutable mxfont::KeptSizes sizes;
     // The glyphs beyond code 127, prepared lazily: one slot per glyph the
     // font held when prepared (glyphs of at most 64 rows), set by the first
     // print that draws it (from any thread: the first to set a slot wins)
@@ -270,5 +357,24 @@ inline OffsetsInUse pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pi
 }
 
 }  // namespace mxfont
+
+template <class Emit>
+void mxfont::for_each_scaled_rect(const SDL_PreparedFont& prepared, unsigned code, const int32_t* col_start,
+                                  const int32_t* row_start, Emit&& emit) {
+    const uint32_t first = prepared.run_first[code], end = prepared.run_first[code + 1];
+    if (prepared.head.width <= kCellRectCells && prepared.head.height <= kCellRectCells) {
+        for (uint32_t i = first; i < end; ++i) {
+            const CellRect& r = prepared.rects[i];
+            const InkRect drawn{col_start[r.x0], row_start[r.y0], col_start[r.x1], row_start[r.y1]};
+            if (drawn.x0 != drawn.x1 && drawn.y0 != drawn.y1) emit(drawn);
+        }
+        return;
+    }
+    for (uint32_t i = first; i < end; ++i) {
+        const ColumnRun& run = prepared.runs[i];
+        const InkRect drawn{col_start[run.x], row_start[run.y0], col_start[run.x + 1], row_start[run.y1]};
+        if (drawn.x0 != drawn.x1 && drawn.y0 != drawn.y1) emit(drawn);
+    }
+}
 
 #endif

@@ -68,7 +68,7 @@ inline void store(Uint8* p, Uint32 pixel) {
 // for a wider one. Storing a 4x-scaled glyph's rectangles a pixel at a time
 // took three quarters of its print.
 template <int Bpp>
-inline void fill(Uint8* p, ptrdiff_t pitch, int32_t w, int32_t h, const Uint8* pattern) {
+__attribute__((always_inline)) inline void fill(Uint8* p, ptrdiff_t pitch, int32_t w, int32_t h, const Uint8* pattern) {
     Uint8* const end = p + h * pitch;
     auto rows = [&](auto&& row) {
         for (; p != end; p += pitch) row(p);

@@ -7,17 +7,6 @@
 
 namespace mxfont {
 
-namespace {
-
-// starts[X] = ceil(X * drawn / cells) for X = 0..cells: the first drawn
-// index whose floor(index * cells / drawn) is X.
-void span_starts(int32_t cells, int32_t drawn, int32_t* starts) {
-    for (int32_t i = 0; i <= cells; ++i)
-        starts[i] = cells == drawn ? i : static_cast<int32_t>((static_cast<int64_t>(i) * drawn + cells - 1) / cells);
-}
-
-}  // namespace
-
 TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, bool direct)
     : TextLayout(font, glyph_w, glyph_h, plan_for(print_case(font, glyph_w, glyph_h, direct))) {}
 
@@ -45,15 +34,25 @@ TextLayout::TextLayout(const SDL_Font* font, int glyph_w, int glyph_h, const Dra
     if (!drawable_) return;
     const Reader& reader = *plan_->reader;
     column_masks_fn_ = reader.column_masks;
-    // A prepared font's glyphs at its own size need no table of glyphs built.
-    if (!reader.prepared || form_ == InkForm::rects) std::memset(built_, 0, sizeof built_);
     if (form_ == InkForm::rows) {
         if (!reader.prepared) row_masks_fn_ = reader.row_masks_for(font->height);
+        else return;  // a prepared font's glyphs at its own size need no table of glyphs built
+    }
+    if (form_ == InkForm::rects && prepared_ != nullptr) scaled_.hold(*prepared_, glyph_w, glyph_h);
+    // Glyphs taken from the prepared font's kept rectangles need no table either.
+    if (!(form_ == InkForm::columns && reader.prepared) && scaled_.rects == nullptr)
+        std::memset(built_, 0, sizeof built_);
+    if (form_ != InkForm::rects) return;
+    if (scaled_.rects != nullptr) {
+        col_start_ = scaled_.rects->col_start.data();
+        row_start_ = scaled_.rects->row_start.data();
         return;
     }
-    if (form_ == InkForm::columns) return;
-    span_starts(font->width, glyph_w, col_start_.room(static_cast<size_t>(font->width) + 1));
-    span_starts(font->height, glyph_h, row_start_.room(static_cast<size_t>(font->height) + 1));
+    int32_t* columns = col_spans_.room(static_cast<size_t>(font->width) + 1);
+    int32_t* rows = row_spans_.room(static_cast<size_t>(font->height) + 1);
+    span_starts(font->width, glyph_w, columns);
+    span_starts(font->height, glyph_h, rows);
+    col_start_ = columns, row_start_ = rows;
 }
 
 void TextLayout::build_columns(int32_t** glyph, GlyphInk& g) {
@@ -72,8 +71,8 @@ void TextLayout::build_rows(int32_t** glyph, GlyphInk& g) {
 
 // The drawn pixels that show cells [y_begin, y_end) of font column x.
 void TextLayout::add_rect(int32_t x, int32_t y_begin, int32_t y_end, GlyphInk& g) {
-    const int32_t* rows = row_start_.at(0);
-    const int32_t* columns = col_start_.at(0);
+    const int32_t* rows = row_start_;
+    const int32_t* columns = col_start_;
     const int32_t y0 = rows[y_begin], y1 = rows[y_end];
     if (y0 == y1) return;  // only rows that are never shown
     const int32_t x0 = columns[x], x1 = columns[x + 1];
@@ -87,28 +86,18 @@ void TextLayout::add_rect(int32_t x, int32_t y_begin, int32_t y_end, GlyphInk& g
 void TextLayout::build_rects(unsigned code, int32_t** glyph, GlyphInk& g) {
     g.first = static_cast<uint32_t>(rects_.used());
     const int32_t width = font_->width, height = font_->height;
-    const int32_t* columns = col_start_.at(0);
+    const int32_t* columns = col_start_;
     auto emit = [&](int32_t x, int32_t y_begin, int32_t y_end) { add_rect(x, y_begin, y_end, g); };
     auto shown = [&](int32_t x) {  // some drawn column shows font column x
         return columns[x] != columns[x + 1];
     };
-    if (prepared_ != nullptr && width <= kCellRectCells && height <= kCellRectCells) {
-        const int32_t* rows = row_start_.at(0);
-        for (uint32_t i = prepared_->run_first[code]; i < prepared_->run_first[code + 1]; ++i) {
-            const CellRect& r = prepared_->rects[i];
-            const InkRect drawn{columns[r.x0], rows[r.y0], columns[r.x1], rows[r.y1]};
-            if (drawn.x0 == drawn.x1 || drawn.y0 == drawn.y1) continue;  // only cells never shown
-            *rects_.room(1) = drawn;
+    if (prepared_ != nullptr) {
+        // The kept set's rectangles, made per call: the font keeps none for this size.
+        for_each_scaled_rect(*prepared_, code, col_start_, row_start_, [&](const InkRect& r) {
+            *rects_.room(1) = r;
             rects_.use(1);
-            if (g.bottom < 0 || drawn.y0 < g.top) g.top = drawn.y0;
-            g.right = std::max(g.right, drawn.x1 - 1);
-            g.bottom = std::max(g.bottom, drawn.y1 - 1);
-        }
-    } else if (prepared_ != nullptr) {
-        for (uint32_t i = prepared_->run_first[code]; i < prepared_->run_first[code + 1]; ++i) {
-            const ColumnRun& run = prepared_->runs[i];
-            if (shown(run.x)) emit(run.x, run.y0, run.y1);
-        }
+            add_to_ink(g, r);
+        });
     } else if (height <= 64) {
         // All of the glyph's column masks in one pass, then their runs.
         uint64_t* masks = glyph_masks_.room(static_cast<size_t>(width));
@@ -263,7 +252,7 @@ const GlyphInk& TextLayout::char_ink(uint32_t key) {
             return (bits[static_cast<size_t>(y) * row + static_cast<size_t>(x / 8)] >> (7 - x % 8)) & 1;
         };
         g.first = static_cast<uint32_t>(rects_.used());
-        const int32_t* columns = col_start_.at(0);
+        const int32_t* columns = col_start_;
         for (int32_t x = 0; x < width; ++x) {
             if (columns[x] == columns[x + 1]) continue;
             for (int32_t y = 0; y < height;) {

@@ -29,11 +29,6 @@
 
 namespace mxfont {
 
-// Drawn pixels [x0, x1) x [y0, y1) relative to the glyph's top-left corner.
-struct InkRect {
-    int32_t x0, y0, x1, y1;
-};
-
 // Keys of the glyphs that stand for characters beyond code 127: 128 plus
 // the glyph's number in the font's `chars`, the box that replaces a
 // character the font lacks, or nothing.
@@ -235,6 +230,9 @@ private:
     const uint32_t* rows_at(uint32_t first) const {
         return prepared_ != nullptr ? prepared_->rows.data() + first : rows_.at(first);
     }
+    __attribute__((always_inline)) const InkRect* rects_at(uint32_t first) const {
+        return scaled_.rects != nullptr ? scaled_.rects->rects.data() + first : rects_.at(first);
+    }
 
     const GlyphInk& char_ink(uint32_t key);
     // The form char_ink builds: the plan's reader of glyphs beyond 127.
@@ -266,10 +264,16 @@ private:
     bool drawable_;
     InkForm form_;
     // Scaled: font column X shows in drawn columns [col_start_[X],
-    // col_start_[X + 1]), and likewise for rows; inline for fonts of up to
-    // 256 cells a side.
-    MaskBuffer<int32_t, 257> col_start_;
-    MaskBuffer<int32_t, 257> row_start_;
+    // col_start_[X + 1]), and likewise for rows: the prepared font's kept
+    // set's, or made per call in col_spans_ and row_spans_ (inline for
+    // fonts of up to 256 cells a side).
+    const int32_t* col_start_ = nullptr;
+    const int32_t* row_start_ = nullptr;
+    MaskBuffer<int32_t, 257> col_spans_;
+    MaskBuffer<int32_t, 257> row_spans_;
+    // A prepared font's glyphs' rectangles at this size, held while the
+    // layout lives; without them the ASCII glyphs' are made per call.
+    RectsInUse scaled_;
     ColumnMasksFn column_masks_fn_ = nullptr;
     RowMasksFn row_masks_fn_ = nullptr;
     // Texts of up to 50 distinct glyphs of 20 columns or rows fit inline.
@@ -331,7 +335,7 @@ __attribute__((always_inline)) inline PlacedGlyph TextLayout::place(unsigned cod
     const GlyphInk& g = ink(code);
     return PlacedGlyph{x, y, form_, static_cast<uint8_t>(code), form_ == InkForm::columns ? columns_at(g.first) : nullptr,
                        form_ == InkForm::rows ? rows_at(g.first) : nullptr,
-                       form_ == InkForm::rects ? rects_.at(g.first) : nullptr, g.count, g.top, g.right,
+                       form_ == InkForm::rects ? rects_at(g.first) : nullptr, g.count, g.top, g.right,
                        g.bottom, kNotPreparedChar};
 }
 
@@ -354,6 +358,7 @@ __attribute__((always_inline)) inline PlacedGlyph TextLayout::place_key(uint32_t
 
 inline const GlyphInk& TextLayout::ink(unsigned code) {
     if (prepared_ != nullptr && form_ != InkForm::rects) return prepared_->ink[code];
+    if (scaled_.rects != nullptr) return scaled_.rects->ink[code];
     GlyphInk& g = glyphs_[code];
     if (!built_[code]) {
         built_[code] = true;

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "draw/draw.h"
@@ -212,8 +213,9 @@ TEST(PreparedFont, AFormOfAnotherSizeIsNotUsed) {
 // its own 12 layouts (pitch and pixel size) in turn: more than the font
 // keeps, so that offsets are made, kept and given up while the other
 // thread prints, and the offsets of glyphs beyond 127 are made for each
-// layout by whichever thread prints them first. Every print gives the
-// unprepared font's pixels.
+// layout by whichever thread prints them first; and scaled, each surface
+// at a size of its own, more sizes than the font keeps rectangles for.
+// Every print gives the unprepared font's pixels.
 TEST(PreparedFont, TwoThreadsPrintOneFontOnMoreLayoutsThanItKeeps) {
     SDL_Font font, plain;
     SDL_zero(&font), SDL_zero(&plain);
@@ -226,22 +228,26 @@ TEST(PreparedFont, TwoThreadsPrintOneFontOnMoreLayoutsThanItKeeps) {
         "m" + utf8_of(0, 11) + "\n" + utf8_of(240, 12) + "\n" + utf8_of(252, 12) + "\n" + utf8_of(590, 10);
     struct Target {
         SurfacePtr surface;
-        std::vector<Uint32> want, want_utf8;
+        int glyph_w, glyph_h;
+        std::vector<Uint32> want, want_utf8, want_sized;
     };
     // The surfaces are made here: the threads call nothing of SDL's, whose
     // own per-thread state (SDL2's) is never freed for threads it did not start.
-    auto targets_of = [&](int first_width) {
+    auto targets_of = [&](int first_width, int glyph_h) {
         std::vector<Target> targets;
         for (int i = 0; i < 12; ++i) {
             const int bits = i % 3 == 0 ? 16 : 32, w = first_width + i;
-            SurfacePtr want = make_surface(bits, w, 40), want_utf8 = make_surface(bits, w, 40);
+            SurfacePtr want = make_surface(bits, w, 40), want_utf8 = make_surface(bits, w, 40),
+                       want_sized = make_surface(bits, w, 40);
             SDL_PrintText(want.get(), &plain, 1, 1, 7, "%s", text);
             SDL_PrintStringUTF8(want_utf8.get(), &plain, 1, 1, 7, utf8.c_str());
-            targets.push_back(Target{make_surface(bits, w, 40), pixels_of(want.get()), pixels_of(want_utf8.get())});
+            SDL_PrintTextSized(want_sized.get(), &plain, 1, 1, 7 + i, glyph_h, 7, "%s", text);
+            targets.push_back(Target{make_surface(bits, w, 40), 7 + i, glyph_h, pixels_of(want.get()),
+                                     pixels_of(want_utf8.get()), pixels_of(want_sized.get())});
         }
         return targets;
     };
-    std::vector<Target> a_targets = targets_of(70), b_targets = targets_of(90);
+    std::vector<Target> a_targets = targets_of(70, 8), b_targets = targets_of(90, 10);
     std::atomic<int> wrong{0};
     auto run = [&](std::vector<Target>* targets) {
         for (int i = 0; i < 600; ++i) {
@@ -253,6 +259,9 @@ TEST(PreparedFont, TwoThreadsPrintOneFontOnMoreLayoutsThanItKeeps) {
             std::memset(s->pixels, 0, static_cast<size_t>(s->pitch) * s->h);
             SDL_PrintStringUTF8(s, &font, 1, 1, 7, utf8.c_str());
             if (pixels_of(s) != t.want_utf8) ++wrong;
+            std::memset(s->pixels, 0, static_cast<size_t>(s->pitch) * s->h);
+            SDL_PrintTextSized(s, &font, 1, 1, t.glyph_w, t.glyph_h, 7, "%s", text);
+            if (pixels_of(s) != t.want_sized) ++wrong;
         }
     };
     std::thread a(run, &a_targets), b(run, &b_targets);
@@ -286,6 +295,56 @@ TEST(PreparedFont, PrintsOnMoreLayoutsThanItKeeps) {
             }
         SDL_free_font(&font), SDL_free_font(&plain);
     }
+}
+
+// One prepared font printed scaled at sizes in turn, as a program does: a
+// size for the first time and again, another height for the same width and
+// another width for the same height, scaled down, more sizes than the font
+// keeps rectangles for and then the first again, after its glyphs beyond
+// 127 are given anew, and after its cells change and it is prepared again.
+// Each print, wholly inside a clip rectangle and across each of its edges,
+// gives the unprepared font's pixels.
+TEST(PreparedFont, PrintsScaledAtSizesInTurnAsUnprepared) {
+    SDL_Font font, plain;
+    SDL_zero(&font), SDL_zero(&plain);
+    init_patterned({&font, &plain}, 6, 7, 7, 3, 5);
+    SDL_prepare_font(&font);
+    enum class Then { print, new_chars, new_cells };
+    struct Step {
+        int w, h;
+        Then then;
+    };
+    std::vector<Step> steps = {{12, 14, Then::print}, {12, 14, Then::print}, {12, 21, Then::print},
+                               {18, 14, Then::print}, {4, 5, Then::print}};
+    for (int i = 0; i < 9; ++i) steps.push_back({7 + i, 9, Then::print});
+    steps.push_back({12, 14, Then::print});
+    steps.push_back({12, 14, Then::new_chars});
+    steps.push_back({12, 14, Then::new_cells});
+    steps.push_back({12, 21, Then::print});
+    const std::string text = "mixed " + utf8_of(0, 3) + "\nglyphs 0123";
+    const SDL_Rect clip = {20, 15, 150, 70};
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        if (step.then == Then::new_chars)
+            add_chars({&font, &plain}, 3, [](int c, int x, int y) { return (c + x * 2 + y) % 3 == 0; });
+        if (step.then == Then::new_cells) {
+            init_patterned({&font, &plain}, 6, 7, 5, 2, 3);
+            SDL_prepare_font(&font);
+        }
+        for (const auto& [x, y] : {std::pair{30, 25}, std::pair{12, 8}, std::pair{150, 70}}) {
+            SCOPED_TRACE(::testing::Message() << "step " << i << ": " << step.w << " x " << step.h << " at (" << x
+                                              << ", " << y << ")");
+            SurfacePtr want = make_surface(32, 200, 100), got = make_surface(32, 200, 100);
+            for (SDL_Surface* s : {want.get(), got.get()}) {
+                SDL_Rect c = clip;
+                SDL_SetClipRect(s, &c);
+            }
+            SDL_PrintStringUTF8Sized(want.get(), &plain, x, y, step.w, step.h, 5, text.c_str());
+            SDL_PrintStringUTF8Sized(got.get(), &font, x, y, step.w, step.h, 5, text.c_str());
+            EXPECT_EQ(pixels_of(got.get()), pixels_of(want.get()));
+        }
+    }
+    SDL_free_font(&font), SDL_free_font(&plain);
 }
 
 // Surfaces of every pixel size that share one pitch (80 bytes: 80 pixels of

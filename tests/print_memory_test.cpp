@@ -34,6 +34,10 @@ void print_on(SDL_Surface* s, SDL_Font* font) {
     SDL_PrintText(s, font, -3, -4, 5, "clipped");  // partly off the surface
     SDL_PrintTextSized(s, font, 1, 30, 16, 26, 5, "%s", "x2");
     SDL_PrintTextSized(s, font, 50, 10, 32, 52, 5, "Go");
+    // More rectangles than a print keeps without the heap when it makes
+    // them itself.
+    SDL_PrintTextSized(s, font, 0, 0, 24, 30, 5, "%s", "The quick brown fox jumps over the lazy dog. 0123456789 "
+                                                       "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG! @#$%&*()");
 }
 
 }  // namespace
@@ -52,14 +56,22 @@ TEST(PrintMemory, APreparedFontPrintsWithoutAllocatingOnLayoutsItHasSeen) {
 }
 
 // Printing on ever new layouts, as a program that draws each string onto a
-// surface of its own does: the blocks alive stay as many as after the
-// first few layouts, and freeing the font gives them all back.
-TEST(PrintMemory, LayoutsNoLongerPrintedOnGiveTheirOffsetsBack) {
+// surface of its own does, or at ever new sizes, as a zoom does: the blocks
+// alive stay as many as after the first few, and freeing the font gives
+// them all back.
+TEST(PrintMemory, LayoutsAndSizesNoLongerPrintedOnGiveTheirMemoryBack) {
+  for (bool sizes : {false, true}) {
+    SCOPED_TRACE(sizes ? "sizes" : "layouts");
     const long at_start = counted_new::live;
     {
         PreparedBuiltin prepared;
+        SurfacePtr one = make_surface(32, 200, 40);
         auto print_on_layouts = [&](int first, int count) {
             for (int i = first; i < first + count; ++i) {
+                if (sizes) {
+                    SDL_PrintTextSized(one.get(), &prepared.font, 0, 0, 9 + i % 20, 10 + i / 20, 5, "%s", "text");
+                    continue;
+                }
                 SurfacePtr s = make_surface(i % 2 == 0 ? 32 : 16, 64 + i, 16);
                 SDL_PrintText(s.get(), &prepared.font, 0, 0, 5, "%s", "text");
             }
@@ -68,16 +80,18 @@ TEST(PrintMemory, LayoutsNoLongerPrintedOnGiveTheirOffsetsBack) {
         const long after_40 = counted_new::live;
         print_on_layouts(40, 200);
         EXPECT_EQ(counted_new::live, after_40);
-        // The layouts printed on lately are kept: printing on the last ones
-        // again allocates nothing; the first ones gave their offsets up.
+        // The layouts (or sizes) printed on lately are kept: printing on the
+        // last ones again allocates nothing; the first ones gave theirs up.
         long before = counted_new::made;
-        print_on_layouts(230, 10);
+        const int kept = sizes ? 5 : 10;
+        print_on_layouts(240 - kept, kept);
         EXPECT_EQ(counted_new::made - before, 0);
         before = counted_new::made;
         print_on_layouts(0, 1);
         EXPECT_GT(counted_new::made - before, 0);
     }
     EXPECT_EQ(counted_new::live, at_start);
+  }
 }
 
 // The first print on a layout when no memory is left for its offsets: the
