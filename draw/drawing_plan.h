@@ -66,7 +66,7 @@
 // row: a prepared font's are read into column masks once, on the first
 // print that draws each, and under the offset-runs writer stored from
 // pixel offsets made on their first print on a surface layout
-// (utf8_cyrillic_prepared/32 and utf8_cjk_prepared/32 1.23 and 1.27 x an
+// (utf8_cyrillic_prepared/32 and utf8_cjk_prepared/32 1.2-1.45 and 1.4 x an
 // ASCII line of the same glyphs and pixels, where their column bits took
 // 2.3 to 3.8 x; a layout whose offsets are full stores them as column
 // bits). Otherwise they are read from their bits on every call, into

@@ -126,7 +126,8 @@ const PixelOffsets* add(const SDL_PreparedFont& prepared, KeptLayouts& kept, ptr
 
 // The record of a glyph beyond 127's stores (see CharOffsets) from its
 // column masks, into `out`; as many words as record_words gives.
-void write_record(const uint64_t* columns, uint32_t count, ptrdiff_t pitch, int bytes_per_pixel, int32_t* out) {
+void write_record(const uint64_t* columns, uint32_t count, ptrdiff_t pitch, int bytes_per_pixel, int32_t right,
+                  int32_t bottom, int32_t* out) {
     uint32_t rows[64] = {};
     uint64_t drawn = 0;
     for (uint32_t x = 0; x < count; ++x) {
@@ -139,6 +140,7 @@ void write_record(const uint64_t* columns, uint32_t count, ptrdiff_t pitch, int 
     uint32_t next[PixelOffsets::kKinds], at = 0;
     for (int k = 0; k < PixelOffsets::kKinds; ++k) out[k] = static_cast<int32_t>(next[k] = at), at += count_of[k];
     out[PixelOffsets::kKinds] = static_cast<int32_t>(at);
+    out[kRecordBounds] = static_cast<int32_t>(static_cast<uint32_t>(bottom) << 16 | (static_cast<uint32_t>(right) & 0xFFFF));
     int32_t* stores = out + kRecordHead;
     for (uint32_t y = 0; y < height; ++y)
         for_each_store(rows[y], y, [&](int k, uint32_t row, int x) {
@@ -159,7 +161,7 @@ size_t record_words(const uint64_t* columns, uint32_t count) {
 }  // namespace
 
 const int32_t* add_char_offsets(const SDL_PreparedFont& prepared, const PixelOffsets& offsets, size_t index,
-                                const uint64_t* columns, uint32_t count) {
+                                const uint64_t* columns, uint32_t count, int32_t right, int32_t bottom) {
     KeptLayouts& kept = prepared.layouts;
     std::lock_guard<std::mutex> lock(kept.adding);
     CharOffsets& chars = offsets.chars;
@@ -192,7 +194,7 @@ const int32_t* add_char_offsets(const SDL_PreparedFont& prepared, const PixelOff
     }
     int32_t* record = chars.blocks.back().get() + chars.block_used;
     chars.block_used += words;
-    write_record(columns, count, offsets.pitch, offsets.bytes_per_pixel, record);
+    write_record(columns, count, offsets.pitch, offsets.bytes_per_pixel, right, bottom, record);
     chars.bytes += bytes, kept.kept_bytes += bytes;
     if (made_chunk != nullptr) chunk.store(made_chunk.release(), std::memory_order_release);
     chunk.load(std::memory_order_relaxed)->record[index % CharOffsets::kChunk].store(record, std::memory_order_release);

@@ -46,7 +46,9 @@ struct InkRect {
 
 // The stores of the glyphs beyond 127 drawn on one layout. Glyph i's are a
 // record found through chunk i / kChunk without a lock: `first` of each
-// kind of store, then the offsets (stores of kind k are
+// kind of store and the end, the glyph's last drawn column and deepest
+// drawn row (which the print loop needs, so that it reads nothing else of
+// the glyph), then the offsets (stores of kind k are
 // offsets[first[k] .. first[k + 1])). Records are written once, under
 // KeptLayouts::adding, into blocks that never move, and published with a
 // release store; a font of many glyphs takes a pointer per kChunk glyphs
@@ -78,8 +80,12 @@ struct CharOffsets {
     }
 };
 
-// Words before a record's offsets: the first store of each kind, and the end.
-constexpr size_t kRecordHead = 5;
+// Words before a record's offsets: the first store of each kind, the end,
+// and the glyph's bounds.
+constexpr size_t kRecordHead = 6;
+constexpr size_t kRecordBounds = 5;
+inline int32_t record_right(const int32_t* record) { return static_cast<int16_t>(record[kRecordBounds] & 0xFFFF); }
+inline int32_t record_bottom(const int32_t* record) { return record[kRecordBounds] >> 16; }
 
 // Where glyph c's stores are in PixelOffsets::at, and what the print loop
 // needs of its ink, in one record: from at[start] on, count[0] stores of
@@ -119,7 +125,8 @@ struct PixelOffsets {
                chars.bytes;
     }
 };
-static_assert(kRecordHead == PixelOffsets::kKinds + 1, "a record starts with the first store of each kind and the end");
+static_assert(kRecordBounds == PixelOffsets::kKinds + 1 && kRecordHead == kRecordBounds + 1,
+              "a record starts with the first store of each kind, the end and the bounds");
 
 // The offsets a prepared font keeps, one set per surface layout that it
 // was printed on lately: up to kSlots layouts and kBytes bytes (with their
@@ -200,12 +207,13 @@ const PixelOffsets* add_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitc
 inline OffsetsInUse pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, int bytes_per_pixel);
 
 // The record of the stores of glyph `index` beyond 127 (whose column
-// masks are columns[0 .. count)) on the layout of `offsets`, which a print
-// holds: made now and kept with them. Null when the layout's offsets
+// masks are columns[0 .. count), its last drawn column `right` and deepest
+// drawn row `bottom`) on the layout of `offsets`, which a print holds: made
+// now and kept with them. Null when the layout's offsets
 // reached their budget or gave their slot up: the glyph is then drawn from
 // its masks. Throws std::bad_alloc when there is no memory for it.
 const int32_t* add_char_offsets(const SDL_PreparedFont& prepared, const PixelOffsets& offsets, size_t index,
-                                const uint64_t* columns, uint32_t count);
+                                const uint64_t* columns, uint32_t count, int32_t right, int32_t bottom);
 
 // The rectangles of the 128 glyphs drawn glyph_w x glyph_h pixels, made
 // from a prepared font's cell rectangles (or runs) once per drawn size:

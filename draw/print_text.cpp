@@ -332,19 +332,20 @@ struct DirectWriter {
     bool prepared_char(Uint8* origin, const PlacedGlyph& g) const {
         const int32_t* record = mxfont::CharOffsets::find_in(char_chunks, g.prepared_char);
         if (record == nullptr && !offsets->chars.full.load(std::memory_order_relaxed))
-            record = mxfont::add_char_offsets(*prepared, *offsets, g.prepared_char, g.columns, g.count);
+            record = mxfont::add_char_offsets(*prepared, *offsets, g.prepared_char, g.columns, g.count, g.right, g.bottom);
         if (record == nullptr) return false;
         char_stores(origin, record);
         return true;
     }
 
-    // A glyph beyond 127's stores from its record of offsets.
-    void char_stores(Uint8* origin, const int32_t* record) const {
-        const int32_t* at = record + mxfont::kRecordHead;
-        runs<0>(origin, at + record[0], at + record[1], pattern);
-        runs<1>(origin, at + record[1], at + record[2], pattern);
-        runs<2>(origin, at + record[2], at + record[3], pattern);
-        runs<3>(origin, at + record[3], at + record[4], pattern);
+    // A glyph beyond 127's stores from its record of offsets, whose kinds
+    // follow one another from its first offset on.
+    __attribute__((always_inline)) void char_stores(Uint8* origin, const int32_t* record) const {
+        const int32_t* at = record + mxfont::kRecordHead + record[0];
+        kind_runs<0>(origin, at, static_cast<uint32_t>(record[1] - record[0]));
+        kind_runs<1>(origin, at, static_cast<uint32_t>(record[2] - record[1]));
+        kind_runs<2>(origin, at, static_cast<uint32_t>(record[3] - record[2]));
+        kind_runs<3>(origin, at, static_cast<uint32_t>(record[4] - record[3]));
     }
 };
 
@@ -417,6 +418,9 @@ LoopEnd print_prepared(SDL_Surface* surface, Uint32 color, const SDL_Font& font,
     if (!Utf8 || chars == nullptr || chars->width != font.width || chars->height != font.height ||
         prepared.char_count != chars->count || prepared.chars_serial != chars->serial)
         chars = nullptr;
+    // The run of glyphs beyond 127 the last one came from; none yet: the
+    // run of code 0 alone, which no character here is.
+    SDL_FontCharRun run{0, 0, 0};
     int64_t pen_x = x, pen_y = y, advance = 0, line_step = 0;
     // When every glyph of the 128 lies inside the clip rectangle's left, top
     // and bottom edges wherever the pen goes on the line (it only moves
@@ -440,26 +444,39 @@ LoopEnd print_prepared(SDL_Surface* surface, Uint32 color, const SDL_Font& font,
             } else {
                 const unsigned char* next = p;
                 const uint32_t point = mxfont::next_utf8(next);
-                const long index =
-                    chars != nullptr && point != mxfont::kBadSequence ? mxfont::find_char(*chars, point) : -1;
-                const mxfont::CharInk* ink =
-                    index >= 0 ? prepared.chars[static_cast<size_t>(index)].load(std::memory_order_acquire) : nullptr;
+                // The glyph's number: in the run of the character before
+                // (a text's characters are mostly of one script), or
+                // looked up.
+                long index = -1;
+                if (point - run.first <= run.last - run.first) {
+                    index = static_cast<long>(run.index + (point - run.first));
+                } else if (chars != nullptr && point != mxfont::kBadSequence) {
+                    if (const SDL_FontCharRun* found = mxfont::find_run(*chars, point)) {
+                        run = *found;
+                        index = static_cast<long>(run.index + (point - run.first));
+                    }
+                }
+                // A glyph with a record is drawn (and prepared) on this
+                // layout; its record holds its bounds.
                 const int32_t* record =
-                    ink != nullptr ? mxfont::CharOffsets::find_in(writer.char_chunks, static_cast<uint32_t>(index))
-                                   : nullptr;
+                    index >= 0 ? mxfont::CharOffsets::find_in(writer.char_chunks, static_cast<uint32_t>(index))
+                               : nullptr;
                 if (record == nullptr) break;  // the layout walk makes what is missing
                 p = next;
-                const mxfont::GlyphInk& g = ink->ink;
-                if (g.right >= 0) {
-                    if (pen_x >= box.x0 && pen_y >= box.y0 && pen_x + g.right < box.x1 && pen_y + g.bottom < box.y1)
-                        writer.char_stores(pixels + pen_y * pitch + pen_x * Bpp, record);
-                    else
-                        writer.pixel_by_pixel(PlacedGlyph{pen_x, pen_y, InkForm::columns, 128, ink->columns.data(),
-                                                          nullptr, nullptr, g.count, g.top, g.right, g.bottom,
-                                                          static_cast<uint32_t>(index)});
-                    advance = g.right;
-                    if (g.bottom > line_step) line_step = g.bottom;
+                const int32_t right = mxfont::record_right(record), bottom = mxfont::record_bottom(record);
+                if (pen_x + right < edge && bottom <= deepest) {
+                    writer.char_stores(line + pen_x * Bpp, record);
+                } else if (pen_x >= box.x0 && pen_y >= box.y0 && pen_x + right < box.x1 && pen_y + bottom < box.y1) {
+                    writer.char_stores(pixels + pen_y * pitch + pen_x * Bpp, record);
+                } else {
+                    const mxfont::CharInk* ink = prepared.chars[static_cast<size_t>(index)].load(std::memory_order_acquire);
+                    const mxfont::GlyphInk& g = ink->ink;
+                    writer.pixel_by_pixel(PlacedGlyph{pen_x, pen_y, InkForm::columns, 128, ink->columns.data(), nullptr,
+                                                      nullptr, g.count, g.top, g.right, g.bottom,
+                                                      static_cast<uint32_t>(index)});
                 }
+                advance = right;
+                if (bottom > line_step) line_step = bottom;
                 pen_x += advance;
                 continue;
             }

@@ -23,7 +23,32 @@ __attribute__((always_inline)) inline uint32_t next_utf8(const unsigned char*& p
         ++p;
         return b0;
     }
-    // The sequence's length and the range its second byte must lie in.
+    // Two and three bytes, the forms of most scripts, are read straight on.
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        const uint32_t b1 = p[1];
+        if ((b1 & 0xC0) != 0x80) {
+            ++p;
+            return kBadSequence;
+        }
+        p += 2;
+        return (b0 & 0x1F) << 6 | (b1 & 0x3F);
+    }
+    if (b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED) {
+        const uint32_t b1 = p[1];
+        if ((b1 & 0xC0) != 0x80) {
+            ++p;
+            return kBadSequence;
+        }
+        const uint32_t b2 = p[2];
+        if ((b2 & 0xC0) != 0x80) {
+            p += 2;
+            return kBadSequence;
+        }
+        p += 3;
+        return (b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
+    }
+    // The others: the sequence's length and the range its second byte must
+    // lie in.
     uint32_t length, lo = 0x80, hi = 0xBF;
     if (b0 >= 0xC2 && b0 <= 0xDF) length = 2;
     else if (b0 >= 0xE0 && b0 <= 0xEF) length = 3, lo = b0 == 0xE0 ? 0xA0 : 0x80, hi = b0 == 0xED ? 0x9F : 0xBF;

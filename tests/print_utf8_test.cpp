@@ -394,3 +394,49 @@ TEST(PrintUtf8, APreparedPrintGoesOnWhereItsLoopStopped) {
                     EXPECT_EQ(differ, 0);
                 }
 }
+
+// A glyph beyond 127 deeper than all of the 128, on a line whose 128 fit
+// above the clip rectangle's bottom edge, is cut at that edge like any
+// glyph the edge crosses, also once its offsets are made (by a print on
+// another surface of the same layout, where it fits).
+TEST(PrintUtf8, APreparedGlyphDeeperThanThe128IsCutAtTheClipsBottom) {
+    constexpr int w = 6, h = 8;
+    auto make = [&](SDL_Font* font) {
+        SDL_init_font(font, w, h, 0);
+        for (int c = 'A'; c <= 'Z'; ++c)
+            for (int x = 1; x < w; ++x)
+                for (int y = 0; y < 2; ++y) font->glyphs[c][x][y] = 1;
+        const uint32_t code = 0x416;
+        const unsigned char bits[h] = {0x78, 0x78, 0x78, 0x78, 0x78, 0x78, 0x78, 0x78};
+        ASSERT_TRUE(SDL_set_font_chars(font, 1, &code, bits, nullptr));
+    };
+    FontHolder prepared, plain;
+    make(&prepared.font);
+    make(&plain.font);
+    SDL_prepare_font(&prepared.font);
+    ASSERT_NE(prepared.font.prepared, nullptr);
+    for (int bits : {8, 32})
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(::testing::Message() << bits << " bits, round " << round);
+            SurfacePtr got = make_surface(bits, 40, 20), want = make_surface(bits, 40, 20);
+            if (round == 1) {
+                SurfacePtr other = make_surface(bits, 40, 20);
+                SDL_PrintStringUTF8(other.get(), &prepared.font, 2, 2, 0xFFFFFF, "\xD0\x96");
+            }
+            SDL_Rect clip{0, 0, 40, 6};
+            SDL_SetClipRect(got.get(), &clip);
+            SDL_SetClipRect(want.get(), &clip);
+            SDL_PrintStringUTF8(got.get(), &prepared.font, 2, 2, 0xFFFFFF, "A\xD0\x96" "A");
+            SDL_PrintStringUTF8(want.get(), &plain.font, 2, 2, 0xFFFFFF, "A\xD0\x96" "A");
+            int differ = 0, below = 0, drawn = 0;
+            for (int py = 0; py < 20; ++py)
+                for (int px = 0; px < 40; ++px) {
+                    differ += pixel_at(got.get(), px, py) != pixel_at(want.get(), px, py);
+                    below += py >= 6 && pixel_at(got.get(), px, py) != 0;
+                    drawn += pixel_at(got.get(), px, py) != 0;
+                }
+            EXPECT_EQ(differ, 0);
+            EXPECT_EQ(below, 0);
+            EXPECT_EQ(drawn, 2 * 5 * 2 + 4 * 4);  // two A's, and the Zhe's rows 0 to 3 (drawn rows 2 to 5)
+        }
+}
