@@ -1214,8 +1214,8 @@ size_t prepared_bytes(const SDL_PreparedFont* p) {
 std::pair<int, size_t> kept_layouts(const SDL_PreparedFont* p) {
     std::pair<int, size_t> kept{0, 0};
     if (p == nullptr) return kept;
-    for (const auto& slot : p->layouts.slots)
-        if (const mxfont::PixelOffsets* offsets = slot.offsets.load()) ++kept.first, kept.second += offsets->bytes();
+    for (const auto& slot : p->layouts.sets.slots)
+        if (const mxfont::PixelOffsets* offsets = slot.kept.load()) ++kept.first, kept.second += offsets->bytes();
     return kept;
 }
 

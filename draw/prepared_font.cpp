@@ -70,57 +70,22 @@ std::unique_ptr<PixelOffsets> make_offsets(const SDL_PreparedFont& prepared, ptr
     return made;
 }
 
-// Offsets that gave their slot up, released when the only print under way
-// is the caller's (which holds none of them): a print that started later
-// cannot find them. Under `adding`.
-void release_given_up(KeptLayouts& kept) {
-    if (kept.given_up.empty() || kept.printing.load() != 1) return;
-    for (const PixelOffsets* offsets : kept.given_up) delete offsets;
-    kept.given_up.clear();
-    kept.any_given_up.store(false, std::memory_order_relaxed);
-}
-
-// Gives slots up, those used least lately first, until `bytes` more fit in
-// kBytes, or (when no slot is left to give up but `keep`) as many as can
-// be; and, with want_slot, until a slot is free, which it returns. The
-// slot `keep` is never given up. Needs room in given_up for kSlots more.
-// Under `adding`.
-KeptLayouts::Slot* make_room(KeptLayouts& kept, size_t bytes, const KeptLayouts::Slot* keep, bool want_slot) {
-    KeptLayouts::Slot* free_slot = nullptr;
-    for (;;) {
-        KeptLayouts::Slot* least = nullptr;
-        for (KeptLayouts::Slot& slot : kept.slots) {
-            if (slot.offsets.load() == nullptr) {
-                if (free_slot == nullptr) free_slot = &slot;
-            } else if (&slot != keep && (least == nullptr || slot.used.load() < least->used.load())) {
-                least = &slot;
-            }
-        }
-        if (least == nullptr || ((free_slot != nullptr || !want_slot) && kept.kept_bytes + bytes <= KeptLayouts::kBytes))
-            return free_slot;
-        const PixelOffsets* old = least->offsets.exchange(nullptr);
-        kept.kept_bytes -= old->bytes();
-        kept.given_up.push_back(old);
-        kept.any_given_up.store(true, std::memory_order_release);
-        if (free_slot == nullptr) free_slot = least;
-    }
-}
-
 // Makes and keeps the offsets for a layout not kept yet: in a free slot,
 // or in the one used least lately, until they fit in kBytes (a layout
 // whose offsets alone exceed it is kept all the same).
 const PixelOffsets* add(const SDL_PreparedFont& prepared, KeptLayouts& kept, ptrdiff_t pitch, int bytes_per_pixel) {
     std::lock_guard<std::mutex> lock(kept.adding);
     if (const PixelOffsets* offsets = find_kept(kept, pitch, bytes_per_pixel)) return offsets;  // another print made them
-    release_given_up(kept);
+    kept.sets.release_given_up();
     std::unique_ptr<PixelOffsets> made = make_offsets(prepared, pitch, bytes_per_pixel);
-    kept.given_up.reserve(kept.given_up.size() + KeptLayouts::kSlots);
-    const uint32_t now = kept.clock.fetch_add(1, std::memory_order_relaxed) + 1;
-    KeptLayouts::Slot* free_slot = make_room(kept, made->bytes(), nullptr, true);
-    kept.kept_bytes += made->bytes();
-    free_slot->used.store(now, std::memory_order_relaxed);
-    free_slot->offsets.store(made.get());
-    release_given_up(kept);
+    kept.sets.given_up.reserve(kept.sets.given_up.size() + KeptLayouts::kSlots);
+    const size_t bytes = made->bytes();
+    KeptLayouts::Slot* free_slot = kept.sets.make_room(
+        nullptr, true, [&] { return kept.kept_bytes + bytes <= KeptLayouts::kBytes; },
+        [&](const PixelOffsets& old) { kept.kept_bytes -= old.bytes(); });
+    kept.kept_bytes += bytes;
+    kept.sets.keep(*free_slot, made.get());
+    kept.sets.release_given_up();
     return made.release();
 }
 
@@ -170,8 +135,8 @@ const int32_t* add_char_offsets(const SDL_PreparedFont& prepared, const PixelOff
     // Only offsets that hold a slot count toward the budget; those that
     // gave theirs up are released after this print and get no more.
     const KeptLayouts::Slot* own = nullptr;
-    for (const KeptLayouts::Slot& slot : kept.slots)
-        if (slot.offsets.load() == &offsets) own = &slot;
+    for (const KeptLayouts::Slot& slot : kept.sets.slots)
+        if (slot.kept.load() == &offsets) own = &slot;
     if (own == nullptr) return nullptr;
     std::atomic<CharOffsets::Chunk*>& chunk = chars.chunks[index / CharOffsets::kChunk];
     const size_t words = record_words(columns, count);
@@ -179,8 +144,10 @@ const int32_t* add_char_offsets(const SDL_PreparedFont& prepared, const PixelOff
     const size_t block_words = std::max(words, CharOffsets::kBlockWords);
     const size_t bytes = (chunk.load() == nullptr ? sizeof(CharOffsets::Chunk) : 0) +
                          (new_block ? block_words * sizeof(int32_t) : 0);
-    kept.given_up.reserve(kept.given_up.size() + KeptLayouts::kSlots);
-    make_room(kept, bytes, own, false);
+    kept.sets.given_up.reserve(kept.sets.given_up.size() + KeptLayouts::kSlots);
+    kept.sets.make_room(
+        own, false, [&] { return kept.kept_bytes + bytes <= KeptLayouts::kBytes; },
+        [&](const PixelOffsets& old) { kept.kept_bytes -= old.bytes(); });
     if (kept.kept_bytes + bytes > KeptLayouts::kBytes) {
         chars.full.store(true, std::memory_order_relaxed);
         return nullptr;
@@ -199,22 +166,6 @@ const int32_t* add_char_offsets(const SDL_PreparedFont& prepared, const PixelOff
     if (made_chunk != nullptr) chunk.store(made_chunk.release(), std::memory_order_release);
     chunk.load(std::memory_order_relaxed)->record[index % CharOffsets::kChunk].store(record, std::memory_order_release);
     return record;
-}
-
-void OffsetsInUse::release_when_idle(KeptLayouts& kept) noexcept {
-    // An add under way releases them itself. With `adding` held no slot
-    // gives its offsets up, so a print that starts after the count was seen
-    // at 0 can find none of these.
-    std::unique_lock<std::mutex> lock(kept.adding, std::try_to_lock);
-    if (!lock.owns_lock() || kept.printing.load() != 0) return;
-    for (const PixelOffsets* offsets : kept.given_up) delete offsets;
-    kept.given_up.clear();
-    kept.any_given_up.store(false, std::memory_order_relaxed);
-}
-
-KeptLayouts::~KeptLayouts() {
-    for (Slot& slot : slots) delete slot.offsets.load();
-    for (const PixelOffsets* offsets : given_up) delete offsets;
 }
 
 const PixelOffsets* add_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, int bytes_per_pixel) {
@@ -260,23 +211,7 @@ std::unique_ptr<ScaledRects> make_scaled(const SDL_PreparedFont& prepared, int32
 
 // The kept set for the size, marked as used now; null when none.
 const ScaledRects* find_size(KeptSizes& sizes, int32_t glyph_w, int32_t glyph_h) {
-    for (KeptSizes::Slot& slot : sizes.slots) {
-        const ScaledRects* rects = slot.rects.load();
-        if (rects == nullptr || rects->glyph_w != glyph_w || rects->glyph_h != glyph_h) continue;
-        // Written only when it changes, as for layouts.
-        const uint32_t now = sizes.clock.load(std::memory_order_relaxed);
-        if (slot.used.load(std::memory_order_relaxed) != now) slot.used.store(now, std::memory_order_relaxed);
-        return rects;
-    }
-    return nullptr;
-}
-
-// Sets that gave their slot up, released when the only print under way is
-// the caller's. Under KeptLayouts::adding.
-void release_given_up(KeptSizes& sizes) {
-    if (sizes.given_up.empty() || sizes.printing.load() != 1) return;
-    for (const ScaledRects* rects : sizes.given_up) delete rects;
-    sizes.given_up.clear();
+    return sizes.sets.find([&](const ScaledRects& r) { return r.glyph_w == glyph_w && r.glyph_h == glyph_h; });
 }
 
 // Makes and keeps the set for a size not kept yet: in a free slot, giving
@@ -287,31 +222,18 @@ const ScaledRects* add_size(const SDL_PreparedFont& prepared, int32_t glyph_w, i
     KeptSizes& sizes = prepared.sizes;
     std::lock_guard<std::mutex> lock(kept.adding);
     if (const ScaledRects* rects = find_size(sizes, glyph_w, glyph_h)) return rects;  // another print made it
-    release_given_up(sizes);
+    sizes.sets.release_given_up();
     std::unique_ptr<ScaledRects> made = make_scaled(prepared, glyph_w, glyph_h);
     const size_t bytes = made->bytes();
-    sizes.given_up.reserve(sizes.given_up.size() + KeptSizes::kSlots);
-    KeptSizes::Slot* free_slot = nullptr;
-    for (;;) {
-        KeptSizes::Slot* least = nullptr;
-        for (KeptSizes::Slot& slot : sizes.slots) {
-            if (slot.rects.load() == nullptr) {
-                if (free_slot == nullptr) free_slot = &slot;
-            } else if (least == nullptr || slot.used.load() < least->used.load()) {
-                least = &slot;
-            }
-        }
-        if (free_slot != nullptr && sizes.kept_bytes + bytes <= KeptSizes::kBytes) break;
-        if (least == nullptr) return nullptr;  // cannot be: too_big keeps such fonts out
-        const ScaledRects* old = least->rects.exchange(nullptr);
-        sizes.kept_bytes -= old->bytes(), kept.kept_bytes -= old->bytes();
-        sizes.given_up.push_back(old);
-    }
-    const uint32_t now = sizes.clock.fetch_add(1, std::memory_order_relaxed) + 1;
+    sizes.sets.given_up.reserve(sizes.sets.given_up.size() + KeptSizes::kSlots);
+    auto fits = [&] { return sizes.kept_bytes + bytes <= KeptSizes::kBytes; };
+    KeptSizes::Slot* free_slot = sizes.sets.make_room(nullptr, true, fits, [&](const ScaledRects& old) {
+        sizes.kept_bytes -= old.bytes(), kept.kept_bytes -= old.bytes();
+    });
+    if (!fits()) return nullptr;  // cannot be: too_big keeps such fonts out
     sizes.kept_bytes += bytes, kept.kept_bytes += bytes;
-    free_slot->used.store(now, std::memory_order_relaxed);
-    free_slot->rects.store(made.get());
-    release_given_up(sizes);
+    sizes.sets.keep(*free_slot, made.get());
+    sizes.sets.release_given_up();
     return made.release();
 }
 
@@ -322,7 +244,7 @@ void RectsInUse::hold(const SDL_PreparedFont& prepared, int32_t glyph_w, int32_t
     if (sizes.too_big) return;
     // Counted before a slot is read, so that a set which gives its slot up
     // in the meantime is released only after this print.
-    sizes.printing.fetch_add(1);
+    sizes.sets.printing.fetch_add(1);
     prepared_ = &prepared;
     rects = find_size(sizes, glyph_w, glyph_h);
     if (rects != nullptr) return;
@@ -334,20 +256,7 @@ void RectsInUse::hold(const SDL_PreparedFont& prepared, int32_t glyph_w, int32_t
 }
 
 RectsInUse::~RectsInUse() {
-    if (prepared_ == nullptr) return;
-    KeptSizes& sizes = prepared_->sizes;
-    if (sizes.printing.fetch_sub(1) != 1) return;
-    // As for layouts: with `adding` held no set gives its slot up, so a
-    // print that starts after the count was seen at 0 can find none of these.
-    std::unique_lock<std::mutex> lock(prepared_->layouts.adding, std::try_to_lock);
-    if (!lock.owns_lock() || sizes.printing.load() != 0) return;
-    for (const ScaledRects* given : sizes.given_up) delete given;
-    sizes.given_up.clear();
-}
-
-KeptSizes::~KeptSizes() {
-    for (Slot& slot : slots) delete slot.rects.load();
-    for (const ScaledRects* rects : given_up) delete rects;
+    if (prepared_ != nullptr) prepared_->sizes.sets.end_print(prepared_->layouts.adding);
 }
 
 namespace {

@@ -128,35 +128,131 @@ struct PixelOffsets {
 static_assert(kRecordBounds == PixelOffsets::kKinds + 1 && kRecordHead == kRecordBounds + 1,
               "a record starts with the first store of each kind, the end and the bounds");
 
+// What a prepared font keeps for its prints in N slots (offsets per
+// surface layout, rectangles per drawn size), each slot marked with the
+// clock's tick when it was last used; a new set takes a free slot, or the
+// one used least lately gives its set up. Prints find a set without a
+// lock; sets are added, and given up, under the font's `adding` lock
+// (KeptLayouts::adding). A set that gave its slot up is released once no
+// print that might hold it is under way: `printing` counts each print from
+// before it looks at a slot until it ends.
+template <class T, int N>
+struct KeptSlots {
+    static constexpr int kSlots = N;
+    struct Slot {
+        std::atomic<const T*> kept{nullptr};
+        std::atomic<uint32_t> used{0};  // `clock` when it was last used
+    };
+    Slot slots[N];
+    std::atomic<uint32_t> printing{0};
+    std::atomic<uint32_t> clock{0};  // one tick per set added
+    std::vector<const T*> given_up;  // under `adding`
+    // Whether given_up holds any: read by the print that ends last, so that
+    // prints of kept sets take no lock on the way out. Set under `adding`
+    // by a print, which is counted in `printing` until it ends.
+    std::atomic<bool> any_given_up{false};
+
+    KeptSlots() = default;
+    KeptSlots(const KeptSlots&) = delete;
+    KeptSlots& operator=(const KeptSlots&) = delete;
+    ~KeptSlots() {
+        for (Slot& slot : slots) delete slot.kept.load();
+        for (const T* set : given_up) delete set;
+    }
+
+    // The kept set that `matches`, marked as used now; null when none.
+    // The mark is written only when it changes: prints of kept sets write
+    // nothing that other threads read.
+    template <class Match>
+    const T* find(Match&& matches) {
+        for (Slot& slot : slots) {
+            const T* set = slot.kept.load();
+            if (set == nullptr || !matches(*set)) continue;
+            const uint32_t now = clock.load(std::memory_order_relaxed);
+            if (slot.used.load(std::memory_order_relaxed) != now) slot.used.store(now, std::memory_order_relaxed);
+            return set;
+        }
+        return nullptr;
+    }
+
+    // Gives slots up, those used least lately first and never `keep`,
+    // until fits() and, with want_slot, a slot is free, which it returns;
+    // or until no slot is left to give up (the free slot, if any, is then
+    // returned all the same). gave_up(set) is told of each. Needs room in
+    // given_up for N more. Under `adding`.
+    template <class Fits, class GaveUp>
+    Slot* make_room(const Slot* keep, bool want_slot, Fits&& fits, GaveUp&& gave_up) {
+        Slot* free_slot = nullptr;
+        for (;;) {
+            Slot* least = nullptr;
+            for (Slot& slot : slots) {
+                if (slot.kept.load() == nullptr) {
+                    if (free_slot == nullptr) free_slot = &slot;
+                } else if (&slot != keep && (least == nullptr || slot.used.load() < least->used.load())) {
+                    least = &slot;
+                }
+            }
+            if (least == nullptr || ((free_slot != nullptr || !want_slot) && fits())) return free_slot;
+            const T* old = least->kept.exchange(nullptr);
+            gave_up(*old);
+            given_up.push_back(old);
+            any_given_up.store(true, std::memory_order_release);
+            if (free_slot == nullptr) free_slot = least;
+        }
+    }
+
+    // Puts a set made now in a free slot, marked as used now. Under `adding`.
+    void keep(Slot& slot, const T* made) {
+        slot.used.store(clock.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        slot.kept.store(made);
+    }
+
+    // Releases the sets that gave their slot up when the only print under
+    // way is the caller's (which holds none of them): a print that started
+    // later cannot find them. Under `adding`.
+    void release_given_up() {
+        if (given_up.empty() || printing.load() != 1) return;
+        release();
+    }
+
+    // Ends a print counted in `printing`. The print that set any_given_up
+    // was counted until it ended, so the last print to end sees the flag
+    // that print set.
+    void end_print(std::mutex& adding) noexcept {
+        if (printing.fetch_sub(1) == 1 && any_given_up.load(std::memory_order_acquire)) release_when_idle(adding);
+    }
+
+private:
+    void release() {
+        for (const T* set : given_up) delete set;
+        given_up.clear();
+        any_given_up.store(false, std::memory_order_relaxed);
+    }
+
+    // Releases the sets that gave their slot up once no print is under way,
+    // so that they never pile up while prints on other threads keep every
+    // add from seeing itself alone. An add under way releases them itself.
+    // With `adding` held no slot gives its set up, so a print that starts
+    // after the count was seen at 0 can find none of these.
+    __attribute__((noinline, cold)) void release_when_idle(std::mutex& adding) noexcept {
+        std::unique_lock<std::mutex> lock(adding, std::try_to_lock);
+        if (!lock.owns_lock() || printing.load() != 0) return;
+        release();
+    }
+};
+
 // The offsets a prepared font keeps, one set per surface layout that it
 // was printed on lately: up to kSlots layouts and kBytes bytes (with their
 // glyphs beyond 127), past which the layout used least lately gives its
-// slot up. Prints find their layout without a lock; making offsets for a
-// new layout, or for a glyph beyond 127 on one, takes `adding`.
-// Offsets that gave their slot up are released once no print is under
-// way (`printing`), which a print that might hold them shows.
+// slot up. Making offsets for a new layout, or for a glyph beyond 127 on
+// one, takes `adding`.
 struct KeptLayouts {
     static constexpr int kSlots = 16;
     static constexpr size_t kBytes = size_t{1} << 20;
-    struct Slot {
-        std::atomic<const PixelOffsets*> offsets{nullptr};
-        std::atomic<uint32_t> used{0};  // `clock` when it was last printed with
-    };
-    Slot slots[kSlots];
-    std::atomic<uint32_t> printing{0};
-    std::atomic<uint32_t> clock{0};  // one tick per layout added
+    using Slot = KeptSlots<PixelOffsets, kSlots>::Slot;
+    KeptSlots<PixelOffsets, kSlots> sets;
     std::mutex adding;
-    size_t kept_bytes = 0;                           // under `adding`
-    std::vector<const PixelOffsets*> given_up;       // under `adding`
-    // Whether given_up holds any: read by the print that ends last, so
-    // that prints on kept layouts take no lock on the way out. Set under
-    // `adding` by a print, which is counted in `printing` until it ends.
-    std::atomic<bool> any_given_up{false};
-
-    KeptLayouts() = default;
-    KeptLayouts(const KeptLayouts&) = delete;
-    KeptLayouts& operator=(const KeptLayouts&) = delete;
-    ~KeptLayouts();
+    size_t kept_bytes = 0;  // under `adding`, the kept sizes' bytes too
 };
 
 // The offsets that one print uses (null when there was no memory for
@@ -164,39 +260,22 @@ struct KeptLayouts {
 class OffsetsInUse {
 public:
     OffsetsInUse() = default;
-    // For a print already counted in kept.printing.
+    // For a print already counted in kept.sets.printing.
     explicit OffsetsInUse(KeptLayouts* kept) : kept_(kept) {}
     OffsetsInUse(OffsetsInUse&& other) noexcept : offsets(other.offsets), kept_(other.kept_) { other.kept_ = nullptr; }
     OffsetsInUse& operator=(const OffsetsInUse&) = delete;
     ~OffsetsInUse() {
-        // The print that set any_given_up was counted until it ended, so
-        // the last print to end sees the flag that print set.
-        if (kept_ != nullptr && kept_->printing.fetch_sub(1) == 1 && kept_->any_given_up.load(std::memory_order_acquire))
-            release_when_idle(*kept_);
+        if (kept_ != nullptr) kept_->sets.end_print(kept_->adding);
     }
     const PixelOffsets* offsets = nullptr;
 
 private:
-    // Releases the offsets that gave their slot up once no print is under
-    // way, so that they never pile up while prints on other threads keep
-    // every add from seeing itself alone.
-    static void release_when_idle(KeptLayouts& kept) noexcept;
-
     KeptLayouts* kept_ = nullptr;
 };
 
 // The kept offsets for the layout, marked as used now; null when none.
 inline const PixelOffsets* find_kept(KeptLayouts& kept, ptrdiff_t pitch, int bytes_per_pixel) {
-    for (KeptLayouts::Slot& slot : kept.slots) {
-        const PixelOffsets* offsets = slot.offsets.load();
-        if (offsets == nullptr || offsets->pitch != pitch || offsets->bytes_per_pixel != bytes_per_pixel) continue;
-        // Written only when it changes: prints on layouts that are kept
-        // write nothing that other threads read.
-        const uint32_t now = kept.clock.load(std::memory_order_relaxed);
-        if (slot.used.load(std::memory_order_relaxed) != now) slot.used.store(now, std::memory_order_relaxed);
-        return offsets;
-    }
-    return nullptr;
+    return kept.sets.find([&](const PixelOffsets& o) { return o.pitch == pitch && o.bytes_per_pixel == bytes_per_pixel; });
 }
 
 // Makes and keeps the offsets for a layout that find_kept did not find
@@ -234,29 +313,16 @@ struct ScaledRects {
 // The scaled rectangles a prepared font keeps, one set per drawn size it
 // was printed at lately: up to kSlots sizes and kBytes bytes, counted
 // toward the font's budget (KeptLayouts::kept_bytes) as well, past which
-// the size used least lately gives its slot up. Prints find their size
-// without a lock; making a set takes KeptLayouts::adding. Sets that gave
-// their slot up are released once no print that might hold one is under
-// way (`printing`). A font whose set could alone exceed kBytes keeps none
-// (`too_big`): its scaled prints make their rectangles per call.
+// the size used least lately gives its slot up. Making a set takes
+// KeptLayouts::adding. A font whose set could alone exceed kBytes keeps
+// none (`too_big`): its scaled prints make their rectangles per call.
 struct KeptSizes {
     static constexpr int kSlots = 8;
     static constexpr size_t kBytes = KeptLayouts::kBytes / 4;
-    struct Slot {
-        std::atomic<const ScaledRects*> rects{nullptr};
-        std::atomic<uint32_t> used{0};
-    };
-    Slot slots[kSlots];
-    std::atomic<uint32_t> printing{0};
-    std::atomic<uint32_t> clock{0};  // one tick per size added
-    bool too_big = false;            // set when prepared
-    size_t kept_bytes = 0;                      // under KeptLayouts::adding
-    std::vector<const ScaledRects*> given_up;  // under KeptLayouts::adding
-
-    KeptSizes() = default;
-    KeptSizes(const KeptSizes&) = delete;
-    KeptSizes& operator=(const KeptSizes&) = delete;
-    ~KeptSizes();
+    using Slot = KeptSlots<ScaledRects, kSlots>::Slot;
+    KeptSlots<ScaledRects, kSlots> sets;
+    bool too_big = false;   // set when prepared
+    size_t kept_bytes = 0;  // under KeptLayouts::adding
 };
 
 // The scaled rectangles one print uses (null when the font keeps none for
@@ -357,7 +423,7 @@ inline OffsetsInUse pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pi
     KeptLayouts& kept = prepared.layouts;
     // Counted before a slot is read, so that offsets which give their slot
     // up in the meantime are released only after this print.
-    kept.printing.fetch_add(1);
+    kept.sets.printing.fetch_add(1);
     OffsetsInUse use(&kept);
     use.offsets = find_kept(kept, pitch, bytes_per_pixel);
     if (use.offsets == nullptr) use.offsets = add_offsets(prepared, pitch, bytes_per_pixel);

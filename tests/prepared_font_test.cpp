@@ -448,8 +448,8 @@ TEST(PreparedFont, OffsetsOfGlyphsBeyond127StayWithinTheBytesKept) {
     const Picture last = reference_utf8(&plain, 40, 70, all, 1, 1, 7, utf8_of(count - 1, 1));
     EXPECT_TRUE(SurfaceMatches(got.get(), last));
     size_t kept = 0;
-    for (const auto& slot : font.prepared->layouts.slots)
-        if (const mxfont::PixelOffsets* offsets = slot.offsets.load()) kept += offsets->bytes();
+    for (const auto& slot : font.prepared->layouts.sets.slots)
+        if (const mxfont::PixelOffsets* offsets = slot.kept.load()) kept += offsets->bytes();
     EXPECT_GT(kept, mxfont::KeptLayouts::kBytes / 2);
     EXPECT_LE(kept, mxfont::KeptLayouts::kBytes);
     SDL_free_font(&font), SDL_free_font(&plain);
