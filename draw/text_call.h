@@ -7,9 +7,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "font/font.h"
 #include "font/sdl_error.h"
@@ -69,10 +71,201 @@ inline const char* text_of_format(const char* fmt, va_list args) {
     return text;
 }
 
+// printf's own formatting of the conversions that drawn text mostly uses,
+// done here because vsnprintf spends about a thousand instructions on
+// "%s %4d", more than drawing the ten glyphs it makes: %d, %i, %u, %x, %X,
+// %c, %s and %%, with the flags '-', '+', ' ' and '0', a width and a
+// precision written as digits, and the lengths hh, h, l, ll and z. Writes
+// what vsnprintf would into out[0 .. size) (size > 0) and returns true;
+// returns false, leaving `args` as it was, for any other format (floating
+// point, '#', '*', %p, %n, a null %s, a width or precision past 4096...),
+// which is then left to vsnprintf.
+class PlainFormatter {
+public:
+    PlainFormatter(char* out, size_t size) : out_(out), end_(out + size - 1) {}
+
+    bool format(const char* fmt, va_list args) {
+        // A copy of our own: a va_list passed on by value is not advanced
+        // by its callee on every ABI.
+        va_copy(args_, args);
+        char* p = out_;
+        const bool done = format_all(fmt, p);
+        va_end(args_);
+        *p = '\0';
+        return done;
+    }
+
+private:
+    struct Spec {
+        bool left = false, plus = false, space = false, zero = false;
+        int width = 0, precision = -1;
+        int length = 0;  // -2 hh, -1 h, 0 none, 1 l, 2 ll, 3 z
+    };
+    static constexpr int kMaxWidth = 4096;
+
+    // The pen p is passed by reference to inlined steps only, so that it
+    // stays in a register.
+    [[gnu::always_inline]] void put(char*& p, const char* s, size_t count) const {
+        for (const char* stop = p + std::min(count, static_cast<size_t>(end_ - p)); p < stop;) *p++ = *s++;
+    }
+    [[gnu::always_inline]] void put_repeated(char*& p, char c, int count) const {
+        if (count <= 0) return;
+        for (const char* stop = p + std::min(static_cast<size_t>(count), static_cast<size_t>(end_ - p)); p < stop;)
+            *p++ = c;
+    }
+
+    // Digits up to kMaxWidth; -1 past it.
+    static int number(const char*& f) {
+        int n = 0;
+        for (; *f >= '0' && *f <= '9'; ++f) {
+            n = n * 10 + (*f - '0');
+            if (n > kMaxWidth) return -1;
+        }
+        return n;
+    }
+
+    bool format_all(const char* f, char*& p) {
+        while (*f != '\0') {
+            if (*f != '%') {
+                const char* const literal = f;
+                while (*f != '\0' && *f != '%') ++f;
+                put(p, literal, static_cast<size_t>(f - literal));
+                continue;
+            }
+            if (*++f == '%') {
+                put(p, f++, 1);
+                continue;
+            }
+            Spec spec;
+            for (;; ++f) {
+                if (*f == '-') spec.left = true;
+                else if (*f == '+') spec.plus = true;
+                else if (*f == ' ') spec.space = true;
+                else if (*f == '0') spec.zero = true;
+                else break;
+            }
+            if ((spec.width = number(f)) < 0) return false;
+            if (*f == '.' && (spec.precision = number(++f)) < 0) return false;
+            if (*f == 'h') spec.length = *++f == 'h' ? (++f, -2) : -1;
+            else if (*f == 'l') spec.length = *++f == 'l' ? (++f, 2) : 1;
+            else if (*f == 'z') spec.length = (++f, 3);
+            if (!conversion(*f++, spec, p)) return false;
+            if (p == end_) return true;  // nothing after this shows
+        }
+        return true;
+    }
+
+    [[gnu::always_inline]] bool conversion(char c, const Spec& spec, char*& p) {
+        switch (c) {
+        case 'd':
+        case 'i': {
+            const long long v = signed_argument(spec.length);
+            const unsigned long long magnitude = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : v;
+            integer(p, magnitude, v < 0 ? '-' : spec.plus ? '+' : spec.space ? ' ' : '\0', 10, false, spec);
+            return true;
+        }
+        case 'u':
+        case 'x':
+        case 'X':
+            integer(p, unsigned_argument(spec.length), '\0', c == 'u' ? 10 : 16, c == 'X', spec);
+            return true;
+        case 'c': {
+            if (spec.length != 0 || spec.zero || spec.plus || spec.space || spec.precision >= 0) return false;
+            const char one = static_cast<char>(va_arg(args_, int));
+            padded_text(p, &one, 1, spec);
+            return true;
+        }
+        case 's': {
+            if (spec.length != 0 || spec.zero || spec.plus || spec.space) return false;
+            const char* s = va_arg(args_, const char*);
+            if (s == nullptr) return false;
+            // Read no further than the width or the room left could show.
+            size_t most = std::max(static_cast<size_t>(spec.width), static_cast<size_t>(end_ - p));
+            if (spec.precision >= 0) most = std::min(most, static_cast<size_t>(spec.precision));
+            padded_text(p, s, strnlen(s, most), spec);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    long long signed_argument(int length) {
+        switch (length) {
+        case -2: return static_cast<signed char>(va_arg(args_, int));
+        case -1: return static_cast<short>(va_arg(args_, int));
+        case 1: return va_arg(args_, long);
+        case 2: return va_arg(args_, long long);
+        case 3: return va_arg(args_, std::make_signed_t<size_t>);
+        default: return va_arg(args_, int);
+        }
+    }
+
+    unsigned long long unsigned_argument(int length) {
+        switch (length) {
+        case -2: return static_cast<unsigned char>(va_arg(args_, unsigned));
+        case -1: return static_cast<unsigned short>(va_arg(args_, unsigned));
+        case 1: return va_arg(args_, unsigned long);
+        case 2: return va_arg(args_, unsigned long long);
+        case 3: return va_arg(args_, size_t);
+        default: return va_arg(args_, unsigned);
+        }
+    }
+
+    // A number as printf lays it out: at least `precision` digits (no
+    // digit for 0 at precision 0), the sign, then padding to the width:
+    // zeros after the sign with '0' and no precision, else spaces before
+    // it, or after the digits with '-'.
+    [[gnu::always_inline]] void integer(char*& p, unsigned long long v, char sign, unsigned base, bool upper,
+                                        const Spec& spec) const {
+        char digits[24];
+        char* const last = digits + sizeof digits;
+        char* first = last;
+        if (base == 16) {
+            const char* hex = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+            for (; v != 0; v >>= 4) *--first = hex[v & 15];
+        } else if (v <= UINT32_MAX) {  // a constant divisor of 32 bits: one short multiply a digit
+            for (uint32_t w = static_cast<uint32_t>(v); w != 0; w /= 10) *--first = static_cast<char>('0' + w % 10);
+        } else {
+            for (; v != 0; v /= 10) *--first = static_cast<char>('0' + v % 10);
+        }
+        if (first == last && spec.precision != 0) *--first = '0';
+        const int n = static_cast<int>(last - first);
+        const int zeros = spec.precision > n ? spec.precision - n : 0;
+        const int body = (sign != '\0') + zeros + n;
+        const int pad = spec.width > body ? spec.width - body : 0;
+        const bool zero_pad = spec.zero && !spec.left && spec.precision < 0;
+        if (!spec.left && !zero_pad) put_repeated(p, ' ', pad);
+        if (sign != '\0') put(p, &sign, 1);
+        put_repeated(p, '0', zeros + (zero_pad ? pad : 0));
+        put(p, first, static_cast<size_t>(n));
+        if (spec.left) put_repeated(p, ' ', pad);
+    }
+
+    // n characters of s, padded with spaces to the width.
+    [[gnu::always_inline]] void padded_text(char*& p, const char* s, size_t n, const Spec& spec) const {
+        const int pad = static_cast<size_t>(spec.width) > n ? spec.width - static_cast<int>(n) : 0;
+        if (!spec.left) put_repeated(p, ' ', pad);
+        put(p, s, n);
+        if (spec.left) put_repeated(p, ' ', pad);
+    }
+
+    char* const out_;
+    char* const end_;
+    va_list args_;
+};
+
+// Formats into `text` (of `size` bytes) as vsnprintf would; a formatting
+// error leaves it empty.
+inline void format_into(char* text, size_t size, const char* fmt, va_list args) {
+    if (PlainFormatter(text, size).format(fmt, args)) return;
+    if (std::vsnprintf(text, size, fmt, args) < 0) text[0] = '\0';
+}
+
 // Formats into the buffer; a formatting error leaves it empty.
 inline void format_text(TextBuffer& out, const char* fmt, va_list args) {
     if (const char* text = text_of_format(fmt, args)) return copy_text(out, text);
-    if (std::vsnprintf(out.text, sizeof out.text, fmt, args) < 0) out.text[0] = '\0';
+    format_into(out.text, sizeof out.text, fmt, args);
 }
 
 // For UTF-8 text: a buffer cut at its last byte ends inside a character
@@ -104,7 +297,7 @@ inline const char* text_to_walk(TextBuffer& buffer, const char* text, bool utf8)
 // above, any other formatted into `buffer`.
 inline const char* formatted_text_to_walk(TextBuffer& buffer, const char* fmt, va_list args, bool utf8) {
     if (const char* text = text_of_format(fmt, args)) return text_to_walk(buffer, text, utf8);
-    if (std::vsnprintf(buffer.text, sizeof buffer.text, fmt, args) < 0) buffer.text[0] = '\0';
+    format_into(buffer.text, sizeof buffer.text, fmt, args);
     if (utf8) keep_whole_characters(buffer);
     return buffer.text;
 }
