@@ -434,6 +434,20 @@ LoopEnd print_prepared(SDL_Surface* surface, Uint32 color, const SDL_Font& font,
         line = inside ? pixels + pen_y * pitch : pixels;
     };
     start_line();
+    // One glyph, whose last drawn column and deepest drawn row are right and
+    // bottom, at the pen: through stores(origin) when it lies inside the
+    // clip rectangle (on the line's one-edge test when it is no deeper
+    // than the 128, which `shallow` tells when known), else through
+    // by_pixel(); then the pen's advance and the line's step.
+    auto place = [&](int32_t right, int32_t bottom, bool shallow, auto&& stores, auto&& by_pixel)
+                     __attribute__((always_inline)) {
+        if (pen_x + right < edge && (shallow || bottom <= deepest)) stores(line + pen_x * Bpp);
+        else if (pen_x >= box.x0 && pen_y >= box.y0 && pen_x + right < box.x1 && pen_y + bottom < box.y1)
+            stores(pixels + pen_y * pitch + pen_x * Bpp);
+        else by_pixel();
+        advance = right;
+        if (bottom > line_step) line_step = bottom;
+    };
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     while (*p != 0) {
         const unsigned code = *p;
@@ -444,18 +458,7 @@ LoopEnd print_prepared(SDL_Surface* surface, Uint32 color, const SDL_Font& font,
             } else {
                 const unsigned char* next = p;
                 const uint32_t point = mxfont::next_utf8(next);
-                // The glyph's number: in the run of the character before
-                // (a text's characters are mostly of one script), or
-                // looked up.
-                long index = -1;
-                if (point - run.first <= run.last - run.first) {
-                    index = static_cast<long>(run.index + (point - run.first));
-                } else if (chars != nullptr && point != mxfont::kBadSequence) {
-                    if (const SDL_FontCharRun* found = mxfont::find_run(*chars, point)) {
-                        run = *found;
-                        index = static_cast<long>(run.index + (point - run.first));
-                    }
-                }
+                const long index = mxfont::find_char_after(chars, point, run);
                 // A glyph with a record is drawn (and prepared) on this
                 // layout; its record holds its bounds.
                 const int32_t* record =
@@ -463,20 +466,17 @@ LoopEnd print_prepared(SDL_Surface* surface, Uint32 color, const SDL_Font& font,
                                : nullptr;
                 if (record == nullptr) break;  // the layout walk makes what is missing
                 p = next;
-                const int32_t right = mxfont::record_right(record), bottom = mxfont::record_bottom(record);
-                if (pen_x + right < edge && bottom <= deepest) {
-                    writer.char_stores(line + pen_x * Bpp, record);
-                } else if (pen_x >= box.x0 && pen_y >= box.y0 && pen_x + right < box.x1 && pen_y + bottom < box.y1) {
-                    writer.char_stores(pixels + pen_y * pitch + pen_x * Bpp, record);
-                } else {
-                    const mxfont::CharInk* ink = prepared.chars[static_cast<size_t>(index)].load(std::memory_order_acquire);
-                    const mxfont::GlyphInk& g = ink->ink;
-                    writer.pixel_by_pixel(PlacedGlyph{pen_x, pen_y, InkForm::columns, 128, ink->columns.data(), nullptr,
-                                                      nullptr, g.count, g.top, g.right, g.bottom,
-                                                      static_cast<uint32_t>(index)});
-                }
-                advance = right;
-                if (bottom > line_step) line_step = bottom;
+                place(
+                    mxfont::record_right(record), mxfont::record_bottom(record), false,
+                    [&](Uint8* origin) __attribute__((always_inline)) { writer.char_stores(origin, record); },
+                    [&] {
+                        const mxfont::CharInk* ink =
+                            prepared.chars[static_cast<size_t>(index)].load(std::memory_order_acquire);
+                        const mxfont::GlyphInk& g = ink->ink;
+                        writer.pixel_by_pixel(PlacedGlyph{pen_x, pen_y, InkForm::columns, 128, ink->columns.data(),
+                                                          nullptr, nullptr, g.count, g.top, g.right, g.bottom,
+                                                          static_cast<uint32_t>(index)});
+                    });
                 pen_x += advance;
                 continue;
             }
@@ -489,18 +489,15 @@ LoopEnd print_prepared(SDL_Surface* surface, Uint32 color, const SDL_Font& font,
         }
         const mxfont::GlyphStores& g = glyphs[code];
         if (g.right >= 0) {
-            if (pen_x + g.right < edge) {
-                writer.glyph_stores(line + pen_x * Bpp, at + g.start, g.count);
-            } else if (pen_x >= box.x0 && pen_y >= box.y0 && pen_x + g.right < box.x1 && pen_y + g.bottom < box.y1) {
-                writer.glyph_stores(pixels + pen_y * pitch + pen_x * Bpp, at + g.start, g.count);
-            } else {
-                const mxfont::GlyphInk& ink = prepared.ink[code];
-                writer.pixel_by_pixel(PlacedGlyph{pen_x, pen_y, InkForm::rows, static_cast<uint8_t>(code), nullptr,
-                                                  rows + ink.first, nullptr, ink.count, ink.top, ink.right, ink.bottom,
-                                                  mxfont::kNotPreparedChar});
-            }
-            advance = g.right;
-            if (g.bottom > line_step) line_step = g.bottom;
+            place(
+                g.right, g.bottom, true,
+                [&](Uint8* origin) __attribute__((always_inline)) { writer.glyph_stores(origin, at + g.start, g.count); },
+                [&] {
+                    const mxfont::GlyphInk& ink = prepared.ink[code];
+                    writer.pixel_by_pixel(PlacedGlyph{pen_x, pen_y, InkForm::rows, static_cast<uint8_t>(code), nullptr,
+                                                      rows + ink.first, nullptr, ink.count, ink.top, ink.right,
+                                                      ink.bottom, mxfont::kNotPreparedChar});
+                });
         }
         pen_x += advance;
     }

@@ -176,17 +176,12 @@ public:
     template <bool Utf8 = false, class Sink>
     size_t walk(const char* text, int x, int y, Sink&& sink, const Pen* from = nullptr);
 
-    // The glyph for a code point beyond 127 (or kBadSequence).
-    // A text's characters mostly lie in the run of the one before, which
-    // is tried first.
+    // The glyph for a code point beyond 127 (or kBadSequence), tried first
+    // in the run of the character before.
     CharChoice choose(uint32_t code) const {
-        if (code != kBadSequence && chars_ != nullptr) {
-            if (code - last_run_.first <= last_run_.last - last_run_.first)
-                return CharChoice{kFirstCharKey + last_run_.index + (code - last_run_.first), false};
-            if (const SDL_FontCharRun* run = find_run(*chars_, code)) {
-                last_run_ = *run;
-                return CharChoice{kFirstCharKey + run->index + (code - run->first), false};
-            }
+        if (code != kBadSequence) {
+            const long index = find_char_after(chars_, code, last_run_);
+            if (index >= 0) return CharChoice{kFirstCharKey + static_cast<uint32_t>(index), false};
         }
         return CharChoice{replacement_, true};
     }

@@ -63,6 +63,20 @@ inline long find_char(const SDL_FontChars& chars, uint32_t code) {
     return run != nullptr ? static_cast<long>(run->index + (code - run->first)) : -1;
 }
 
+// The same for a walk through a text, whose characters mostly lie in the
+// run of the one before: `run` (that of the character before, or one that
+// holds none of the text's) is tried first, and becomes the run that holds
+// `code` when the glyph is found in another. `chars` is null for a font
+// without glyphs beyond 127.
+inline long find_char_after(const SDL_FontChars* chars, uint32_t code, SDL_FontCharRun& run) {
+    if (code - run.first > run.last - run.first) {
+        const SDL_FontCharRun* found = chars != nullptr ? find_run(*chars, code) : nullptr;
+        if (found == nullptr) return -1;
+        run = *found;
+    }
+    return static_cast<long>(run.index + (code - run.first));
+}
+
 // The metrics of a glyph of rows of bits without metrics of its own, as
 // for a font without metrics: ink and one pixel, its first ink column at
 // the pen; a glyph without ink a third of the cell width, rounded up.
