@@ -121,6 +121,9 @@ TEST(FormatText, OtherFormatsAreLeftToPrintf) {
     EXPECT_EQ(plain_formatted(64, "%5000d", 1), "<left to vsnprintf>");
     EXPECT_EQ(plain_formatted(64, "%ls", L"w"), "<left to vsnprintf>");
     EXPECT_EQ(plain_formatted(64, "%05%"), "<left to vsnprintf>");
+    EXPECT_EQ(plain_formatted(64, "100%"), "<left to vsnprintf>");
+    EXPECT_EQ(plain_formatted(64, "%1$d", 5), "<left to vsnprintf>");
+    EXPECT_EQ(plain_formatted(64, "%jd", intmax_t{5}), "<left to vsnprintf>");
     EXPECT_EQ(plain_formatted(64, "%d %.2f", 1, 0.25), "<left to vsnprintf>");
     EXPECT_EQ(formatted("%d %.2f", 1, 0.25), "1 0.25");
     EXPECT_EQ(formatted("%#x|%*d|%s", 10, 3, 7, static_cast<const char*>(nullptr)), "0xa|  7|(null)");
