@@ -241,10 +241,11 @@ const ScaledRects* add_size(const SDL_PreparedFont& prepared, int32_t glyph_w, i
 
 void RectsInUse::hold(const SDL_PreparedFont& prepared, int32_t glyph_w, int32_t glyph_h) {
     KeptSizes& sizes = prepared.sizes;
-    if (sizes.too_big) return;
-    // Counted before a slot is read, so that a set which gives its slot up
-    // in the meantime is released only after this print.
-    sizes.sets.printing.fetch_add(1);
+    // Without a hold (no memory for one) the print makes its own rectangles.
+    if (sizes.too_big || hold_.take() == nullptr) return;
+    // Named before a slot is read, so that a set which gives its slot up in
+    // the meantime is released only after this print.
+    sizes.sets.begin_print(*hold_.get());
     prepared_ = &prepared;
     rects = find_size(sizes, glyph_w, glyph_h);
     if (rects != nullptr) return;
@@ -256,7 +257,7 @@ void RectsInUse::hold(const SDL_PreparedFont& prepared, int32_t glyph_w, int32_t
 }
 
 RectsInUse::~RectsInUse() {
-    if (prepared_ != nullptr) prepared_->sizes.sets.end_print(prepared_->layouts.adding);
+    if (prepared_ != nullptr) prepared_->sizes.sets.end_print(*hold_.get(), prepared_->layouts.adding);
 }
 
 namespace {

@@ -128,15 +128,72 @@ struct PixelOffsets {
 static_assert(kRecordBounds == PixelOffsets::kKinds + 1 && kRecordHead == kRecordBounds + 1,
               "a record starts with the first store of each kind, the end and the bounds");
 
+// What one thread's print holds: for each kind of kept set (kHeldOffsets,
+// kHeldRects), the keeper (KeptSlots) whose set it uses, from before it
+// looks at a slot until it ends. A set that gave its slot up is released
+// once no hold names its keeper. Each thread that prints takes a hold from
+// one pool on its first print and gives it back when it ends; holds are
+// never freed, so a scan of the pool needs only the pool's lock. A print
+// marks its hold with one sequentially consistent store and clears it
+// with a plain one: a count of the font's prints took two locked
+// read-modify-writes, and an empty print 1.2 times as long.
+constexpr int kHeldOffsets = 0, kHeldRects = 1;
+struct PrintHold {
+    std::atomic<const void*> held[2] = {};
+    PrintHold* next = nullptr;  // in the pool, under its lock
+    bool in_use = false;        // taken by a thread or a call, under the pool's lock
+};
+
+// The calling thread's hold once it has taken one (null before, and after
+// the thread's own thread-local objects were destroyed).
+#if defined(__ELF__)
+inline thread_local PrintHold* thread_hold __attribute__((tls_model("initial-exec"))) = nullptr;
+#else
+inline thread_local PrintHold* thread_hold = nullptr;
+#endif
+
+// A hold for a print on a thread that has none: the thread's own from now
+// on; or, on a thread whose thread-local objects are being destroyed, one
+// lent for this print alone (`lent`), to be given back with
+// give_back_hold. Null when there is no memory for one.
+PrintHold* take_hold(bool& lent) noexcept;
+void give_back_hold(PrintHold* hold) noexcept;
+
+// How many holds name `keeper` for the kind.
+size_t holds_naming(const void* keeper, int kind) noexcept;
+
+// The hold a print marks: the thread's, or one lent until the print ends.
+class HoldForPrint {
+public:
+    HoldForPrint() = default;
+    HoldForPrint(const HoldForPrint&) = delete;
+    HoldForPrint& operator=(const HoldForPrint&) = delete;
+    ~HoldForPrint() {
+        if (lent_) give_back_hold(hold_);
+    }
+    // The hold, taken now; null when there is no memory for one.
+    PrintHold* take() noexcept {
+        hold_ = thread_hold;
+        if (hold_ == nullptr) hold_ = take_hold(lent_);
+        return hold_;
+    }
+    PrintHold* get() const { return hold_; }
+
+private:
+    PrintHold* hold_ = nullptr;
+    bool lent_ = false;
+};
+
 // What a prepared font keeps for its prints in N slots (offsets per
 // surface layout, rectangles per drawn size), each slot marked with the
 // clock's tick when it was last used; a new set takes a free slot, or the
 // one used least lately gives its set up. Prints find a set without a
 // lock; sets are added, and given up, under the font's `adding` lock
 // (KeptLayouts::adding). A set that gave its slot up is released once no
-// print that might hold it is under way: `printing` counts each print from
-// before it looks at a slot until it ends.
-template <class T, int N>
+// print that might hold it is under way: a print names the keeper in its
+// thread's hold (of kind Kind) from before it looks at a slot until it
+// ends.
+template <class T, int N, int Kind>
 struct KeptSlots {
     static constexpr int kSlots = N;
     struct Slot {
@@ -144,12 +201,10 @@ struct KeptSlots {
         std::atomic<uint32_t> used{0};  // `clock` when it was last used
     };
     Slot slots[N];
-    std::atomic<uint32_t> printing{0};
     std::atomic<uint32_t> clock{0};  // one tick per set added
     std::vector<const T*> given_up;  // under `adding`
-    // Whether given_up holds any: read by the print that ends last, so that
-    // prints of kept sets take no lock on the way out. Set under `adding`
-    // by a print, which is counted in `printing` until it ends.
+    // Whether given_up holds any: read by each print as it ends, so that
+    // prints of kept sets take no lock on the way out. Set under `adding`.
     std::atomic<bool> any_given_up{false};
 
     KeptSlots() = default;
@@ -207,19 +262,27 @@ struct KeptSlots {
         slot.kept.store(made);
     }
 
+    // Starts a print that looks at the slots: its hold names this keeper
+    // before any slot is read (a sequentially consistent store, so that a
+    // scan of the holds after a set gave its slot up sees it, or the print
+    // sees the slot without that set).
+    void begin_print(PrintHold& hold) noexcept { hold.held[Kind].store(this); }
+
     // Releases the sets that gave their slot up when the only print under
     // way is the caller's (which holds none of them): a print that started
     // later cannot find them. Under `adding`.
     void release_given_up() {
-        if (given_up.empty() || printing.load() != 1) return;
+        if (given_up.empty() || holds_naming(this, Kind) != 1) return;
         release();
     }
 
-    // Ends a print counted in `printing`. The print that set any_given_up
-    // was counted until it ended, so the last print to end sees the flag
-    // that print set.
-    void end_print(std::mutex& adding) noexcept {
-        if (printing.fetch_sub(1) == 1 && any_given_up.load(std::memory_order_acquire)) release_when_idle(adding);
+    // Ends a print that began_print. A print that ends while a set is
+    // given up releases it when no other print holds the keeper; one that
+    // misses the flag as it is set leaves that to the next print to end,
+    // or to the next add.
+    void end_print(PrintHold& hold, std::mutex& adding) noexcept {
+        hold.held[Kind].store(nullptr, std::memory_order_release);
+        if (any_given_up.load(std::memory_order_acquire)) release_when_idle(adding);
     }
 
 private:
@@ -236,7 +299,7 @@ private:
     // after the count was seen at 0 can find none of these.
     __attribute__((noinline, cold)) void release_when_idle(std::mutex& adding) noexcept {
         std::unique_lock<std::mutex> lock(adding, std::try_to_lock);
-        if (!lock.owns_lock() || printing.load() != 0) return;
+        if (!lock.owns_lock() || holds_naming(this, Kind) != 0) return;
         release();
     }
 };
@@ -249,8 +312,9 @@ private:
 struct KeptLayouts {
     static constexpr int kSlots = 16;
     static constexpr size_t kBytes = size_t{1} << 20;
-    using Slot = KeptSlots<PixelOffsets, kSlots>::Slot;
-    KeptSlots<PixelOffsets, kSlots> sets;
+    using Sets = KeptSlots<PixelOffsets, kSlots, kHeldOffsets>;
+    using Slot = Sets::Slot;
+    Sets sets;
     std::mutex adding;
     size_t kept_bytes = 0;  // under `adding`, the kept sizes' bytes too
 };
@@ -259,18 +323,21 @@ struct KeptLayouts {
 // them), held for it until it ends.
 class OffsetsInUse {
 public:
-    OffsetsInUse() = default;
-    // For a print already counted in kept.sets.printing.
-    explicit OffsetsInUse(KeptLayouts* kept) : kept_(kept) {}
-    OffsetsInUse(OffsetsInUse&& other) noexcept : offsets(other.offsets), kept_(other.kept_) { other.kept_ = nullptr; }
-    OffsetsInUse& operator=(const OffsetsInUse&) = delete;
-    ~OffsetsInUse() {
-        if (kept_ != nullptr) kept_->sets.end_print(kept_->adding);
+    // Begins a print of the kept offsets (none when the thread has no hold).
+    __attribute__((always_inline)) explicit OffsetsInUse(KeptLayouts& kept) : kept_(kept) {
+        if (hold_.take() != nullptr) kept_.sets.begin_print(*hold_.get());
     }
+    OffsetsInUse(const OffsetsInUse&) = delete;
+    OffsetsInUse& operator=(const OffsetsInUse&) = delete;
+    __attribute__((always_inline)) ~OffsetsInUse() {
+        if (hold_.get() != nullptr) kept_.sets.end_print(*hold_.get(), kept_.adding);
+    }
+    bool held() const { return hold_.get() != nullptr; }
     const PixelOffsets* offsets = nullptr;
 
 private:
-    KeptLayouts* kept_ = nullptr;
+    KeptLayouts& kept_;
+    HoldForPrint hold_;
 };
 
 // The kept offsets for the layout, marked as used now; null when none.
@@ -282,8 +349,10 @@ inline const PixelOffsets* find_kept(KeptLayouts& kept, ptrdiff_t pitch, int byt
 // (null when there is no memory for them).
 const PixelOffsets* add_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, int bytes_per_pixel);
 
-// The offsets for the surface layout (defined below, after the prepared form).
-inline OffsetsInUse pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, int bytes_per_pixel);
+// Sets in_use.offsets to those for the surface layout (defined below,
+// after the prepared form).
+inline void pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, int bytes_per_pixel,
+                          OffsetsInUse& in_use);
 
 // The record of the stores of glyph `index` beyond 127 (whose column
 // masks are columns[0 .. count), its last drawn column `right` and deepest
@@ -319,8 +388,9 @@ struct ScaledRects {
 struct KeptSizes {
     static constexpr int kSlots = 8;
     static constexpr size_t kBytes = KeptLayouts::kBytes / 4;
-    using Slot = KeptSlots<ScaledRects, kSlots>::Slot;
-    KeptSlots<ScaledRects, kSlots> sets;
+    using Sets = KeptSlots<ScaledRects, kSlots, kHeldRects>;
+    using Slot = Sets::Slot;
+    Sets sets;
     bool too_big = false;   // set when prepared
     size_t kept_bytes = 0;  // under KeptLayouts::adding
 };
@@ -339,7 +409,8 @@ public:
     const ScaledRects* rects = nullptr;
 
 private:
-    const SDL_PreparedFont* prepared_ = nullptr;  // whose `sizes` counts this print
+    const SDL_PreparedFont* prepared_ = nullptr;  // whose `sizes` this print's hold names
+    HoldForPrint hold_;
 };
 
 // starts[X] = ceil(X * drawn / cells) for X = 0..cells: the first drawn
@@ -417,17 +488,15 @@ namespace mxfont {
 
 // The offsets for the surface layout, from the prepared font's row masks
 // (which it must have): kept from an earlier print on that layout, or made
-// now and kept. Inline: a print on a kept layout pays two atomic
-// increments and the slot search, and calls nothing.
-inline OffsetsInUse pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch, int bytes_per_pixel) {
+// now and kept; none when the print has no hold or there is no memory for
+// them. Inline: a print on a kept layout pays a store to its hold and the
+// slot search, and calls nothing.
+__attribute__((always_inline)) inline void pixel_offsets(const SDL_PreparedFont& prepared, ptrdiff_t pitch,
+                                                         int bytes_per_pixel, OffsetsInUse& in_use) {
+    if (!in_use.held()) return;
     KeptLayouts& kept = prepared.layouts;
-    // Counted before a slot is read, so that offsets which give their slot
-    // up in the meantime are released only after this print.
-    kept.sets.printing.fetch_add(1);
-    OffsetsInUse use(&kept);
-    use.offsets = find_kept(kept, pitch, bytes_per_pixel);
-    if (use.offsets == nullptr) use.offsets = add_offsets(prepared, pitch, bytes_per_pixel);
-    return use;
+    in_use.offsets = find_kept(kept, pitch, bytes_per_pixel);
+    if (in_use.offsets == nullptr) in_use.offsets = add_offsets(prepared, pitch, bytes_per_pixel);
 }
 
 }  // namespace mxfont

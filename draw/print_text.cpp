@@ -374,7 +374,8 @@ void print_directly(SDL_Surface* surface, Uint32 color, const mxfont::TextLayout
     const SDL_PreparedFont* prepared = layout.prepared();
     switch (layout.plan().writer) {
     case Writer::offset_runs: {
-        const mxfont::OffsetsInUse in_use = mxfont::pixel_offsets(*prepared, surface->pitch, Bpp);
+        mxfont::OffsetsInUse in_use(prepared->layouts);
+        mxfont::pixel_offsets(*prepared, surface->pitch, Bpp, in_use);
         if (in_use.offsets == nullptr)
             return walk(DirectWriter<Bpp, Writer::visible_pixels>(surface, color, prepared, nullptr));
         return walk(DirectWriter<Bpp, Writer::offset_runs>(surface, color, prepared, in_use.offsets));
@@ -403,7 +404,8 @@ enum class LoopEnd { done, no_offsets, rest };
 template <int Bpp, bool Utf8>
 LoopEnd print_prepared(SDL_Surface* surface, Uint32 color, const SDL_Font& font, const SDL_PreparedFont& prepared,
                        int x, int y, const char*& text, mxfont::Pen& pen) {
-    const mxfont::OffsetsInUse in_use = mxfont::pixel_offsets(prepared, surface->pitch, Bpp);
+    mxfont::OffsetsInUse in_use(prepared.layouts);
+    mxfont::pixel_offsets(prepared, surface->pitch, Bpp, in_use);
     if (in_use.offsets == nullptr) return LoopEnd::no_offsets;
     const DirectWriter<Bpp, Writer::offset_runs> writer(surface, color, &prepared, in_use.offsets);
     const ClipBox box = writer.box;

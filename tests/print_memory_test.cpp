@@ -3,6 +3,7 @@
 // longer printed on are given back. Counted through the tests' operator new.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "draw/draw.h"
@@ -116,4 +117,82 @@ TEST(PrintMemory, APrintWithoutMemoryForItsOffsetsDrawsThePixelsAllTheSame) {
         EXPECT_TRUE(SurfaceMatches(got.get(), expected));
     }
     SDL_free_font(&plain);
+}
+
+namespace {
+
+// Prints on a thread of its own, as a program's worker threads do.
+SurfacePtr printed_on_a_thread(SDL_Font* font, const char* text) {
+    SurfacePtr s = make_surface(32, 90, 20);
+    std::thread([&] { SDL_PrintText(s.get(), font, 2, 3, 5, "%s", text); }).join();
+    return s;
+}
+
+// The picture of the text in the built-in font, unprepared.
+Picture printed_plain(const char* text) {
+    SDL_Font plain;
+    SDL_zero(&plain);
+    SDL_init_builtin_font(&plain);
+    SurfacePtr s = make_surface(32, 90, 20);
+    SDL_PrintText(s.get(), &plain, 2, 3, 5, "%s", text);
+    SDL_free_font(&plain);
+    Picture want(90, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 90; ++x) want.set(x, y, pixel_at(s.get(), x, y));
+    return want;
+}
+
+}  // namespace
+
+// A thread that prints takes what its prints need to find a font's kept
+// sets safely once, and gives it back when it ends: threads that come and
+// go, one after another, take no more memory than the first.
+TEST(PrintMemory, ThreadsThatComeAndGoTakeNoMoreMemory) {
+    PreparedBuiltin prepared;
+    const Picture want = printed_plain("threads");
+    EXPECT_TRUE(SurfaceMatches(printed_on_a_thread(&prepared.font, "threads").get(), want));
+    const long live = counted_new::live;
+    for (int i = 0; i < 40; ++i) {
+        SurfacePtr s = printed_on_a_thread(&prepared.font, "threads");
+        EXPECT_TRUE(SurfaceMatches(s.get(), want)) << i;
+        s.reset();
+        EXPECT_EQ(counted_new::live, live) << i;
+    }
+}
+
+namespace {
+
+// Prints as its thread ends, after the thread gave back what its prints
+// used: made before the thread's first print, it is destroyed after what
+// that print made.
+struct PrintsAtThreadEnd {
+    SDL_Surface* surface = nullptr;
+    SDL_Font* font = nullptr;
+    ~PrintsAtThreadEnd() {
+        if (surface != nullptr) SDL_PrintText(surface, font, 2, 3, 5, "%s", "at the end");
+    }
+};
+thread_local PrintsAtThreadEnd prints_at_thread_end;
+
+}  // namespace
+
+// Such a print draws as any other, and what it used goes back with it:
+// threads that print so, one after another, take no more memory either.
+TEST(PrintMemory, APrintFromAThreadLocalDestructorDrawsAllTheSame) {
+    PreparedBuiltin prepared;
+    const Picture want = printed_plain("at the end");
+    long live = -1;
+    for (int i = 0; i < 40; ++i) {
+        SurfacePtr early = make_surface(32, 90, 20), late = make_surface(32, 90, 20);
+        std::thread([&] {
+            prints_at_thread_end.font = &prepared.font;  // made now, before the thread's first print
+            SDL_PrintText(early.get(), &prepared.font, 2, 3, 5, "%s", "at the end");
+            prints_at_thread_end.surface = late.get();
+        }).join();
+        EXPECT_TRUE(SurfaceMatches(early.get(), want)) << i;
+        EXPECT_TRUE(SurfaceMatches(late.get(), want)) << i;
+        early.reset(), late.reset();
+        if (live < 0) live = counted_new::live;
+        EXPECT_EQ(counted_new::live, live) << i;
+    }
 }
