@@ -1269,8 +1269,9 @@ std::string processor_model() {
     return "unknown";
 }
 
-// What the table's figures are of: the processor, the drawing level, and
-// the memory of the prepared forms and of the offsets kept per layout.
+// What the table's figures are of: the processor, the drawing level, how
+// prints mark what they hold, and the memory of the prepared forms and of
+// the offsets kept per layout.
 void print_setting(const std::string& big_path) {
     SDL_Font big;
     SDL_zero(&big);
@@ -1282,8 +1283,9 @@ void print_setting(const std::string& big_path) {
     SDL_prepare_font(&font);
     for (SDL_Surface* s : sixteen_surfaces(true)) SDL_PrintText(s, &font, 0, 0, 1, "%s", kMessage);
     const auto [layouts, bytes] = kept_layouts(font.prepared);
-    std::printf("processor: %s; drawing level %s (MXFONT_SIMD caps it)\n", processor_model().c_str(),
-                mxfont::simd_level_name(mxfont::simd_level()));
+    std::printf("processor: %s; drawing level %s (MXFONT_SIMD caps it); prints mark what they hold with %s\n",
+                processor_model().c_str(), mxfont::simd_level_name(mxfont::simd_level()),
+                mxfont::hold_marks.load() == mxfont::HoldMarks::barrier ? "plain stores (membarrier)" : "fences");
     // The drawing plan's rows for the message on a surface written directly.
     const mxfont::GlyphSize size = mxfont::glyph_size_of(g_font.width, g_font.height);
     std::printf("drawing plan for the message (reader, writer, row kept by):");

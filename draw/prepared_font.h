@@ -134,15 +134,30 @@ static_assert(kRecordBounds == PixelOffsets::kKinds + 1 && kRecordHead == kRecor
 // once no hold names its keeper. Each thread that prints takes a hold from
 // one pool on its first print and gives it back when it ends; holds are
 // never freed, so a scan of the pool needs only the pool's lock. A print
-// marks its hold with one sequentially consistent store and clears it
-// with a plain one: a count of the font's prints took two locked
-// read-modify-writes, and an empty print 1.2 times as long.
+// marks its hold with one store and clears it with another (see
+// HoldMarks): a count of the font's prints took two locked
+// read-modify-writes, and an empty print 1.5 times as long.
 constexpr int kHeldOffsets = 0, kHeldRects = 1;
 struct PrintHold {
     std::atomic<const void*> held[2] = {};
     PrintHold* next = nullptr;  // in the pool, under its lock
     bool in_use = false;        // taken by a thread or a call, under the pool's lock
 };
+
+// How a print's mark on its hold is ordered before its reads of the
+// slots, chosen once, with the first hold:
+//   fence:   a sequentially consistent store, a full barrier on the
+//            printing thread (about 10 ns, a quarter of an empty print);
+//   barrier: a plain store; a scan of the holds, before it lets a set go,
+//            first makes every thread of the process pass a full barrier
+//            (Linux's membarrier, private expedited), so that prints pay
+//            nothing for it. Where membarrier is not, marks are fences.
+enum class HoldMarks : uint8_t { fence, barrier };
+inline std::atomic<HoldMarks> hold_marks{HoldMarks::fence};
+
+// For tests, while no print is under way: marks of the form; false when
+// this system cannot give barriers (marks stay as they were).
+bool use_hold_marks(HoldMarks marks) noexcept;
 
 // The calling thread's hold once it has taken one (null before, and after
 // the thread's own thread-local objects were destroyed).
@@ -263,10 +278,16 @@ struct KeptSlots {
     }
 
     // Starts a print that looks at the slots: its hold names this keeper
-    // before any slot is read (a sequentially consistent store, so that a
-    // scan of the holds after a set gave its slot up sees it, or the print
-    // sees the slot without that set).
-    void begin_print(PrintHold& hold) noexcept { hold.held[Kind].store(this); }
+    // before any slot is read, so that a scan of the holds after a set gave
+    // its slot up sees it, or the print sees the slot without that set.
+    void begin_print(PrintHold& hold) noexcept {
+        if (hold_marks.load(std::memory_order_relaxed) == HoldMarks::barrier) {
+            hold.held[Kind].store(this, std::memory_order_relaxed);
+            std::atomic_signal_fence(std::memory_order_seq_cst);  // the scan's barrier orders it for the processor
+        } else {
+            hold.held[Kind].store(this);
+        }
+    }
 
     // Releases the sets that gave their slot up when the only print under
     // way is the caller's (which holds none of them): a print that started

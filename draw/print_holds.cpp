@@ -3,10 +3,18 @@
 // to take. A print on a thread whose thread-local objects are being
 // destroyed (from another such object's destructor, or from a static
 // object's at exit) borrows one for the print alone.
+#include <cstdint>
 #include <mutex>
 #include <new>
 
 #include "draw/prepared_font.h"
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__) && __has_include(<linux/membarrier.h>)
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#define MXFONT_MEMBARRIER 1
+#endif
 
 namespace mxfont {
 namespace {
@@ -41,6 +49,29 @@ PrintHold* take_free() {
     return made;
 }
 
+// Whether this process may ask for barriers on all its threads (asked
+// once; under pool_lock).
+bool barriers_registered() {
+#if defined(MXFONT_MEMBARRIER)
+    static const bool registered = syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+    return registered;
+#else
+    return false;
+#endif
+}
+
+// Every thread of the process passes a full barrier; false when it could
+// not be asked.
+bool barrier_on_all_threads() {
+#if defined(MXFONT_MEMBARRIER)
+    return syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0;
+#else
+    return false;
+#endif
+}
+
+bool marks_chosen = false;  // under pool_lock
+
 thread_local bool thread_ended = false;
 
 // Gives the thread's hold back as the thread ends.
@@ -56,10 +87,22 @@ thread_local ThreadsHold threads_hold;
 
 }  // namespace
 
+bool use_hold_marks(HoldMarks marks) noexcept {
+    std::lock_guard<std::mutex> lock(pool_lock());
+    if (marks == HoldMarks::barrier && !barriers_registered()) return false;
+    marks_chosen = true;
+    hold_marks.store(marks);
+    return true;
+}
+
 PrintHold* take_hold(bool& lent) noexcept {
     PrintHold* hold;
     {
         std::lock_guard<std::mutex> lock(pool_lock());
+        if (!marks_chosen) {
+            marks_chosen = true;
+            if (barriers_registered()) hold_marks.store(HoldMarks::barrier);
+        }
         hold = take_free();
     }
     lent = thread_ended && hold != nullptr;
@@ -76,6 +119,9 @@ void give_back_hold(PrintHold* hold) noexcept {
 
 size_t holds_naming(const void* keeper, int kind) noexcept {
     std::lock_guard<std::mutex> lock(pool_lock());
+    // Without the barrier a print's plain mark might not show yet: count
+    // every hold then, so that nothing is let go.
+    if (hold_marks.load() == HoldMarks::barrier && !barrier_on_all_threads()) return SIZE_MAX;
     size_t count = 0;
     for (const PrintHold* hold = pool; hold != nullptr; hold = hold->next) count += hold->held[kind].load() == keeper;
     return count;

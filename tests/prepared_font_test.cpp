@@ -215,8 +215,28 @@ TEST(PreparedFont, AFormOfAnotherSizeIsNotUsed) {
 // thread prints, and the offsets of glyphs beyond 127 are made for each
 // layout by whichever thread prints them first; and scaled, each surface
 // at a size of its own, more sizes than the font keeps rectangles for.
-// Every print gives the unprepared font's pixels.
-TEST(PreparedFont, TwoThreadsPrintOneFontOnMoreLayoutsThanItKeeps) {
+// Every print gives the unprepared font's pixels. Once for each way a
+// print marks what it holds (see HoldMarks): a mark that a scan missed
+// would let the other thread's offsets go while they are stored from,
+// which the sanitizer builds report.
+class PreparedFontMarks : public ::testing::TestWithParam<mxfont::HoldMarks> {
+protected:
+    void SetUp() override {
+        if (!mxfont::use_hold_marks(GetParam()))
+            GTEST_SKIP() << "no barrier on every thread here (Linux's membarrier): prints mark with fences";
+    }
+    // Back to what the first hold chose.
+    void TearDown() override {
+        if (!mxfont::use_hold_marks(mxfont::HoldMarks::barrier)) mxfont::use_hold_marks(mxfont::HoldMarks::fence);
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Marks, PreparedFontMarks,
+                         ::testing::Values(mxfont::HoldMarks::fence, mxfont::HoldMarks::barrier),
+                         [](const ::testing::TestParamInfo<mxfont::HoldMarks>& info) {
+                             return info.param == mxfont::HoldMarks::fence ? "fence" : "barrier";
+                         });
+
+TEST_P(PreparedFontMarks, TwoThreadsPrintOneFontOnMoreLayoutsThanItKeeps) {
     SDL_Font font, plain;
     SDL_zero(&font), SDL_zero(&plain);
     init_patterned({&font, &plain}, 6, 7, 7, 3, 5);
