@@ -306,10 +306,10 @@ EMSCRIPTEN_KEEPALIVE void preview_sheet(unsigned rgb, unsigned bg, int bits, int
 // measurements: a glyph moves the pen by its rightmost drawn column (one
 // that draws nothing, by the last such move; 0 at first), a newline goes
 // back to the left and down by the deepest row drawn so far, and a
-// character the font lacks is its replacement (measured as U+FFFD, which
-// draws the font's glyph for it or the box), and with SDL_REPLACE_NONE
-// draws nothing and leaves the pen where it is. Returns how many glyphs
-// there are.
+// character the font lacks (or bytes that are not UTF-8) is the
+// replacement the font is set to: measured alone, it draws U+FFFD's glyph
+// or the box, and with SDL_REPLACE_NONE it draws nothing and leaves the
+// pen where it is. Returns how many glyphs there are.
 EMSCRIPTEN_KEEPALIVE int preview_cells(const char* text, int glyph_w, int glyph_h) {
     const bool sized = glyph_w > 0 && glyph_h > 0;
     std::unordered_map<uint32_t, SDL_TextSize> ink;
