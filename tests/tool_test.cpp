@@ -618,6 +618,8 @@ TEST(Tool, BadInputGivesOneClearLineAndNoOutput) {
          2, "--letter-spacing takes pixels from -1000 to 1000, not '-1001'"},
         {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout face --tab 0", 2,
          "--tab takes a tab stop distance in pixels from 1 to 100000, not '0'"},
+        {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --replacement boxes", 2,
+         "--replacement takes glyph, none or box, not 'boxes'"},
         {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout face --background red", 2,
          "--background takes RRGGBB, six hex digits, not 'red'"},
         {"render " + dir.file("x.mxf") + " " + dir.file("out.png") + " --text hi --layout face --wrap=yes", 2,
@@ -1982,5 +1984,62 @@ TEST(Tool, ImportOfAPageNeedsItsFirstCodePoint) {
         EXPECT_EQ(r.err, c.message.empty() ? "" : "mxfont: " + c.message + "\n");
         if (c.status == 0) expect_same_glyphs(dir.file("a.mxf"), dir.file("back.mxf"), 0x400, 0x4FF);
         else EXPECT_FALSE(std::filesystem::exists(dir.file("back.mxf")));
+    }
+}
+
+// --replacement chooses what a character the font lacks draws as, in both
+// layouts: render's picture is the library's own with that choice, and the
+// three choices give three different pictures (a font with a glyph for
+// U+FFFD, so that the glyph and the box differ).
+TEST(Tool, RenderDrawsTheChosenReplacement) {
+    TempDir dir;
+    write_paged_font(dir.file("fffd.mxf"), {0xFFFD});
+    FontHolder f;
+    std::string error;
+    ASSERT_TRUE(f.read(dir.file("fffd.mxf"), error)) << error;
+    const std::string text = "A\xD0\x96" "B";  // U+0416, which the font lacks
+    const struct {
+        const char* name;
+        int choice;
+    } choices[] = {{"glyph", SDL_REPLACE_GLYPH}, {"none", SDL_REPLACE_NONE}, {"box", SDL_REPLACE_BOX}};
+    for (const bool face : {false, true}) {
+        std::vector<std::vector<Uint32>> pictures;
+        for (const auto& c : choices) {
+            SCOPED_TRACE(std::string(c.name) + (face ? ", by the face" : ", by the cells"));
+            const ToolRun r = run_tool("render " + dir.file("fffd.mxf") + " " + dir.file("out.png") + " --text '" +
+                                           text + "' --replacement " + c.name + (face ? " --layout face" : ""),
+                                       dir);
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_NE(r.err.find("no glyph for 1 character"), std::string::npos) << r.err;
+            int w, h;
+            std::vector<Uint32> rgb;
+            ASSERT_TRUE(read_png(dir.file("out.png"), w, h, rgb));
+            ASSERT_TRUE(SDL_set_font_replacement(&f.font, c.choice));
+            SDL_TextStyle style{};
+            style.flags = SDL_TEXT_UTF8;
+            int x0 = 0, y0 = 0, want_w, want_h;
+            if (face) {
+                const SDL_TextMetrics m = SDL_MeasureLayoutString(&f.font, &style, text.c_str());
+                x0 = std::min<int>(m.box.x, m.ink.x), y0 = std::min<int>(m.box.y, m.ink.y);
+                want_w = std::max<int>(m.box.x + m.box.w, m.ink.x + m.ink.w) - x0;
+                want_h = std::max<int>(m.box.y + m.box.h, m.ink.y + m.ink.h) - y0;
+            } else {
+                const SDL_TextSize box = SDL_MeasureStringUTF8(&f.font, 0, 0, text.c_str(), nullptr);
+                want_w = box.w, want_h = box.h;
+            }
+            ASSERT_EQ(w, want_w);
+            ASSERT_EQ(h, want_h);
+            SurfacePtr s = make_surface(8, w, h);
+            if (face) SDL_PrintLayoutString(s.get(), &f.font, -x0, -y0, 1, &style, text.c_str());
+            else SDL_PrintStringUTF8(s.get(), &f.font, 0, 0, 1, text.c_str());
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(rgb[static_cast<size_t>(y * w + x)], pixel_at(s.get(), x, y) == 1 ? 0xFFFFFFu : 0u)
+                        << x << ", " << y;
+            pictures.push_back(rgb);
+        }
+        EXPECT_NE(pictures[0], pictures[1]);
+        EXPECT_NE(pictures[0], pictures[2]);
+        EXPECT_NE(pictures[1], pictures[2]);
     }
 }

@@ -66,6 +66,9 @@ var scaled = function (s) { return s.size === "scaled"; };
 var face = function (s) { return s.layout === "face"; };
 var lineBackground = function (s) { return face(s) && s.linebg === "1"; };
 var checked = oneOf(["0", "1"]);
+// What a character the font lacks draws as, by its SDL_REPLACE_ value:
+// U+FFFD's glyph (else a box), nothing, or the box.
+var REPLACEMENTS = ["glyph", "none", "box"];
 // key: the address's name; views: what a change redraws; when: the row
 // counts only then (its field is disabled otherwise). The rows of the
 // face's layout are its style: SDL_TEXT_ flags and the record's fields.
@@ -77,6 +80,7 @@ var CONTROLS = [
   { key: "color", id: "color", read: colour("Colour"), views: ["text", "sheet"], picker: "color-picker" },
   { key: "bg", id: "background", read: colour("Background"), views: ["text", "sheet"], picker: "background-picker" },
   { key: "bits", id: "bits", read: oneOf(["8", "16", "24", "32"]), views: ["text", "sheet"] },
+  { key: "replace", id: "replacement", read: oneOf(REPLACEMENTS), views: ["text"] },
   { key: "zoom", id: "zoom", read: oneOf(["1", "2", "3", "4", "6", "8", "12", "16"]), views: ["zoom"] },
   { key: "grid", id: "grid", read: oneOf(["0", "1"]), views: ["zoom"], checkbox: true },
   { key: "cells", id: "cells", read: oneOf(["0", "1"]), views: ["text"], checkbox: true },
@@ -85,6 +89,7 @@ var CONTROLS = [
   { key: "width", id: "layout-width", read: whole("Width", 0, 100000), views: ["text"], when: face },
   { key: "wrap", id: "wrap", read: checked, views: ["text"], checkbox: true, when: face, flag: 0x40 },
   { key: "spacing", id: "letter-spacing", read: integer("Letter spacing", -1000, 1000), views: ["text"], when: face },
+  { key: "tab", id: "tab-width", read: whole("Tab width", 0, 100000), views: ["text"], when: face },
   { key: "bold", id: "bold", read: checked, views: ["text"], checkbox: true, when: face, flag: 0x01 },
   { key: "italic", id: "italic", read: checked, views: ["text"], checkbox: true, when: face, flag: 0x02 },
   { key: "underline", id: "underline", read: checked, views: ["text"], checkbox: true, when: face, flag: 0x04 },
@@ -216,9 +221,12 @@ function hex(text) { return parseInt(text, 16); }
 
 function drawText(s) {
   var note = "", box = "-", errors = errorsFor(s, "text"), outcome = -1;
+  // Set on every drawing: a font just read has the library's default.
+  if (errors.length === 0 && !Module._preview_replacement(REPLACEMENTS.indexOf(s.replace)))
+    errors.push(Module.UTF8ToString(Module._preview_error()));
   if (errors.length === 0) {
-    Module._preview_style(face(s), ["left", "center", "right"].indexOf(s.align), +s.width, +s.spacing, styleFlags(s),
-                          hex(s.linecolor || "000000"));
+    Module._preview_style(face(s), ["left", "center", "right"].indexOf(s.align), +s.width, +s.spacing, +s.tab,
+                          styleFlags(s), hex(s.linecolor || "000000"));
     outcome = Module.ccall("preview_text", "number", ["string", "number", "number", "number", "number", "number"],
                                [s.text, scaled(s) ? s.w : 0, scaled(s) ? s.h : 0, hex(s.color), hex(s.bg), +s.bits]);
     var size = Module._preview_box_w() + " x " + Module._preview_box_h();

@@ -172,14 +172,24 @@ EMSCRIPTEN_KEEPALIVE const char* preview_save(const char* path) {
 
 // Chooses the layout of the texts drawn next: by the cells (face false),
 // or by the face's metrics with the style's alignment, width (0: none),
-// letter spacing and SDL_TEXT_ flags; line_bg (0xRRGGBB) fills each line's
-// box with SDL_TEXT_BACKGROUND.
-EMSCRIPTEN_KEEPALIVE void preview_style(bool face, int align, int width, int letter_spacing, int flags,
-                                        unsigned line_bg) {
+// letter spacing, tab stops (every tab_width pixels; 0: the default) and
+// SDL_TEXT_ flags; line_bg (0xRRGGBB) fills each line's box with
+// SDL_TEXT_BACKGROUND.
+EMSCRIPTEN_KEEPALIVE void preview_style(bool face, int align, int width, int letter_spacing, int tab_width,
+                                        int flags, unsigned line_bg) {
     g_face = face;
     g_style = SDL_TextStyle{};
-    g_style.align = align, g_style.width = width, g_style.letter_spacing = letter_spacing, g_style.flags = flags;
+    g_style.align = align, g_style.width = width, g_style.letter_spacing = letter_spacing;
+    g_style.tab_width = tab_width, g_style.flags = flags;
     g_line_bg = line_bg;
+}
+
+// What a character the font lacks draws as in the texts drawn next, an
+// SDL_REPLACE_ choice, set on the current font (reading a font returns it
+// to SDL_REPLACE_GLYPH, so the page sets it before every text). False, and
+// preview_error() says why, when the library refuses it.
+EMSCRIPTEN_KEEPALIVE bool preview_replacement(int replacement) {
+    return SDL_set_font_replacement(&g_font, replacement);
 }
 
 // Draws text (UTF-8) in colour rgb (0xRRGGBB) on a surface of `bits` bits
@@ -296,18 +306,20 @@ EMSCRIPTEN_KEEPALIVE void preview_sheet(unsigned rgb, unsigned bg, int bits, int
 // measurements: a glyph moves the pen by its rightmost drawn column (one
 // that draws nothing, by the last such move; 0 at first), a newline goes
 // back to the left and down by the deepest row drawn so far, and a
-// character the font lacks is its replacement (measured as U+FFFD, which
-// draws the font's glyph for it or the box). Returns how many glyphs
-// there are.
+// character the font lacks (or bytes that are not UTF-8) is the
+// replacement the font is set to: measured alone, it draws U+FFFD's glyph
+// or the box, and with SDL_REPLACE_NONE it draws nothing and leaves the
+// pen where it is. Returns how many glyphs there are.
 EMSCRIPTEN_KEEPALIVE int preview_cells(const char* text, int glyph_w, int glyph_h) {
     const bool sized = glyph_w > 0 && glyph_h > 0;
     std::unordered_map<uint32_t, SDL_TextSize> ink;
     auto ink_of = [&](uint32_t code) {
-        if (code == mxfont::kBadSequence) code = 0xFFFD;
         auto found = ink.find(code);
         if (found != ink.end()) return found->second;
         char one[5] = {0, 0, 0, 0, 0};
-        if (code < 0x80) {
+        if (code == mxfont::kBadSequence) {
+            one[0] = static_cast<char>(0xFF);  // bytes that are not UTF-8, drawn as any such bytes are
+        } else if (code < 0x80) {
             one[0] = static_cast<char>(code);
         } else if (code < 0x800) {
             one[0] = static_cast<char>(0xC0 | code >> 6), one[1] = static_cast<char>(0x80 | (code & 0x3F));
@@ -322,6 +334,13 @@ EMSCRIPTEN_KEEPALIVE int preview_cells(const char* text, int glyph_w, int glyph_
                                         : SDL_MeasureStringUTF8(&g_font, 0, 0, one, nullptr);
         return ink[code] = size;
     };
+    // A character replaced by nothing does not move the pen either, where a
+    // glyph that draws nothing moves it by the last advance.
+    const bool none = SDL_get_font_replacement(&g_font) == SDL_REPLACE_NONE;
+    auto skipped = [&](uint32_t code) {
+        return none && (code == mxfont::kBadSequence ||
+                        (code > 127 && SDL_get_font_char(&g_font, code, nullptr, nullptr) != 1));
+    };
     g_cells.clear();
     long long x = 0, y = 0, advance = 0, line_step = 0;
     // As far as printing goes: it draws the text's first 4999 bytes, less a
@@ -335,6 +354,7 @@ EMSCRIPTEN_KEEPALIVE int preview_cells(const char* text, int glyph_w, int glyph_
             x = 0, y += line_step;
             continue;
         }
+        if (skipped(code)) continue;
         const SDL_TextSize size = ink_of(code);
         if (size.w > 0) {
             g_cells.insert(g_cells.end(), {static_cast<int>(x), static_cast<int>(y), static_cast<int>(code)});

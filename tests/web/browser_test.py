@@ -32,6 +32,9 @@ The paths, one row each (the function that checks it):
     counted and named                         utf8_text
   the face's layout: align, width, wrap,
     spacing, styles, line background          layout_choices
+  tab width in the face's layout; its bounds tab_width
+  what a lacking character draws as, each
+    choice in both layouts, and a refusal      replacement
   re-picking the same file                   re_pick
   a file that is not a font; a TrueType file bad_files
   drag and drop                              dropped
@@ -668,6 +671,91 @@ def layout_choices(page, tool, builtin, latin1):
     console_errors(page.driver, "layout choices")
 
 
+def tab_width(page, tool, builtin):
+    """Tab stops every so many pixels in the face's layout: drawn as mxfont
+    render --tab draws them, the text after a tab moved to the next stop."""
+    text = "A\tB"
+    page.open("#zoom=1&layout=face")
+    page.type_text(text)
+    ink_left = {}
+    for tab in ("0", "40", "64", "1"):
+        page.replace("tab-width", tab)
+        name = "tab width %s: %r" % (tab, text)
+        want = tool.render(builtin, text, layout=["--layout", "face"] + (["--tab", tab] if tab != "0" else []))
+        shows(page.driver, "text-frame", want, name + ": drawn as mxfont render --tab draws it")
+        check(page.text("input-error") == "", name + ": no complaint")
+        got = shot(page.driver, page.el("text-frame"))[0]
+        # Where the ink after the tab starts: the first lit column past the 'A'.
+        a_end = ink_box(tool.render(builtin, "A", layout=["--layout", "face"]))
+        lit = [x for x in range(a_end[0] + a_end[2], got.width)
+               if any(got.getpixel((x, y)) != (0, 0, 0) for y in range(got.height))]
+        ink_left[tab] = lit[0] if lit else None
+    # The default stop is 8 spaces' advance (a lone space's picture is its advance box).
+    default = 8 * tool.render(builtin, " ", layout=["--layout", "face"]).width
+    check(ink_left["40"] is not None and ink_left["64"] == ink_left["40"] + 24 and
+          ink_left["0"] == ink_left["40"] + default - 40,
+          "tab width: the 'B' moves with the stop, 40 to 64 and to %d by default (its ink at %r)" % (default, ink_left))
+    for typed, shown in (("-1", "-1"), ("100001", "100001"), ("x", "")):
+        page.replace("tab-width", typed)
+        message = "Tab width takes a whole number from 0 to 100000, not '%s'" % shown
+        check(page.text("input-error") == message and page.el("tab-width").get_attribute("aria-invalid") == "true" and
+              not page.shown("text-canvas"), "tab width %r: says %r (%r)" % (typed, message, page.text("input-error")))
+    page.replace("tab-width", "100000")
+    check(page.text("input-error") == "" and page.text("box").endswith(", too large"),
+          "tab width 100000 is taken: the picture is too large to show (%r)" % page.text("box"))
+    page.open("#zoom=1&layout=face&tab=40&text=" + "A%09B")
+    shows(page.driver, "text-frame", tool.render(builtin, text, layout=["--layout", "face", "--tab", "40"]),
+          "tab width: the address's tab stops are drawn")
+    page.choose("layout", "cells")
+    check(page.el("tab-width").get_attribute("disabled") is not None, "tab width: disabled in the cells' layout")
+    console_errors(page.driver, "tab width")
+
+
+def replacement(page, tool, builtin, fffd):
+    """A character the font lacks draws as the choice says, in both layouts,
+    as mxfont render --replacement draws it, in a font that has a glyph for
+    U+FFFD (so that each choice draws its own picture); the note's count
+    stays the library's, and the cells over the text stay where the glyphs
+    are."""
+    text = "A\u0416B"
+    boxes = ink_boxes(tool, builtin)
+    for layout in ("cells", "face"):
+        pictures = {}
+        page.open("#zoom=2")
+        page.pick(fffd)
+        page.type_text(text)
+        page.choose("layout", layout)
+        for choice in ("glyph", "none", "box"):
+            page.choose("replacement", choice)
+            name = "replacement %s, by the %s: %r" % (choice, layout, text)
+            want = tool.render(fffd, text, layout=["--layout", layout, "--replacement", choice])
+            pictures[choice] = want
+            shows(page.driver, "text-frame", zoomed(want, 2), name + ": drawn as mxfont render draws it")
+            check(page.text("missing").split(". Marked: ")[0] == "1 character not in this font: \u0416",
+                  name + ": the note counts it (%r)" % page.text("missing"))
+        check(all(differing(pictures[a], pictures[b]) != 0 for a, b in (("glyph", "none"), ("glyph", "box"),
+                                                                        ("none", "box"))),
+              "replacement, by the %s: each choice draws its own picture" % layout)
+    # Replaced by nothing, the lacking character moves nothing: the cells
+    # are those of the text without it.
+    page.open("#zoom=2&cells=1&replace=none")
+    page.pick(fffd)
+    page.type_text(text)
+    got = page.driver.execute_script(
+        "return Array.from(document.querySelectorAll('#text-overlay .cell'), function (r) {"
+        "  return [+r.getAttribute('x'), +r.getAttribute('y')]; })")
+    check(got == [list(c) for c in cells_of("AB", boxes)], "replacement none: the cells of 'AB' (%r)" % got)
+    # A choice the library refuses is shown, and nothing is drawn.
+    page.changed(lambda: page.driver.execute_script(
+        """var set = Module._preview_replacement;
+           Module._preview_replacement = function () { return set(7); };
+           document.getElementById('text').dispatchEvent(new Event('input'));"""))
+    note = "Not drawn: SDL_set_font_replacement: not SDL_REPLACE_GLYPH, _NONE or _BOX."
+    check(page.text("text-note") == note and not page.shown("text-canvas"),
+          "replacement refused: says %r (%r)" % (note, page.text("text-note")))
+    console_errors(page.driver, "replacement")
+
+
 def re_pick(page, tool, font, builtin):
     page.open()
     page.pick(font)
@@ -856,7 +944,7 @@ def keyboard(page, font):
             break
         visited.append(focused)
     want = ["font-file", "builtin", "text", "size-mode", "color", "color-picker", "background", "background-picker",
-            "bits", "zoom", "grid", "cells", "layout", "save-text", "save-sheet", "save-font", "share", "sheet-page", "sheet-canvas"]
+            "bits", "replacement", "zoom", "grid", "cells", "layout", "save-text", "save-sheet", "save-font", "share", "sheet-page", "sheet-canvas"]
     check(visited == want, "keyboard: Tab reaches every control in order (%r)" % visited)
     page.el("builtin").send_keys(Keys.ENTER)
     wait_until("the built-in font", lambda: page.text("font-name") == "built-in", 10)
@@ -970,6 +1058,9 @@ def main():
             paged = os.path.join(scratch, "paged.mxf")
             tool.run("convert", os.path.abspath(builtin_source), paged, "--cell", "8x13", "--chars", "latin1,cyrillic",
                      check=True)
+            # With a glyph for U+FFFD, which the replacement draws.
+            fffd = os.path.join(scratch, "fffd.mxf")
+            tool.run("convert", os.path.abspath(builtin_source), fffd, "--cell", "8x13", "--chars", "U+FFFD", check=True)
             page = Page(driver, base, web_dir)
             paths = [
                 ("demo", lambda: demo_checks(driver, base, tool, font)),
@@ -986,6 +1077,8 @@ def main():
                 ("missing_characters", lambda: missing_characters(page, tool, builtin)),
                 ("utf8_text", lambda: utf8_text(page, tool, builtin, latin1)),
                 ("layout_choices", lambda: layout_choices(page, tool, builtin, latin1)),
+                ("tab_width", lambda: tab_width(page, tool, builtin)),
+                ("replacement", lambda: replacement(page, tool, builtin, fffd)),
                 ("re_pick", lambda: re_pick(page, tool, font, builtin)),
                 ("bad_files", lambda: bad_files(page, tool, font, scratch)),
                 ("dropped", lambda: dropped(page, tool, font)),

@@ -33,7 +33,8 @@ const std::vector<CommandUsage>& command_usages() {
          "  --glyph C   print one glyph as text art: C is one character, or a code point as U+0416,\n"
          "              0x416 or 1046 (two or more digits), beyond 127 too\n"},
         {"render FONT.mxf OUT.png --text TEXT [--glyph-size WxH] [--bpp 8|16|24|32] [--color RRGGBB] "
-         "[--layout cells|face] [--align left|center|right] [--width PX] [--wrap] [--letter-spacing PX] [--tab PX] "
+         "[--replacement glyph|none|box] [--layout cells|face] [--align left|center|right] [--width PX] [--wrap] "
+         "[--letter-spacing PX] [--tab PX] "
          "[--background RRGGBB] [--bold] [--italic] [--underline] [--strikethrough] [--monospaced]",
          "Draws TEXT, in UTF-8 (newlines start new lines), with SDL_PrintStringUTF8, or with\n"
          "SDL_PrintStringUTF8Sized at --glyph-size, on a black surface just big enough for it, and writes\n"
@@ -43,6 +44,9 @@ const std::vector<CommandUsage>& command_usages() {
          "  --glyph-size WxH      glyphs scaled to W x H pixels (default: the font's own size)\n"
          "  --bpp 8|16|24|32      the surface's bits per pixel (default 32)\n"
          "  --color RRGGBB        the text's colour, six hex digits (default FFFFFF, white)\n"
+         "  --replacement glyph|none|box  what a character the font lacks draws as: glyph, the font's\n"
+         "                        glyph for U+FFFD, else a box (the default); none, nothing (the pen\n"
+         "                        stays); box, the box whatever the font holds\n"
          "  --layout cells|face   cells: each glyph moves the pen by its rightmost drawn column (the\n"
          "                        default); face: by the font's metrics, with the choices below\n"
          "  --align left|center|right  lines inside --width, or inside the widest line\n"

@@ -66,6 +66,22 @@ struct LayoutOptions {
     Uint8 br = 0, bg = 0, bb = 0;  // --background
 };
 
+// --replacement: what a character the font lacks draws as, in either
+// layout (SDL_set_font_replacement).
+bool parse_replacement(const Args& args, int& replacement, std::string& error) {
+    replacement = SDL_REPLACE_GLYPH;
+    const std::string* v = args.get("--replacement");
+    if (v == nullptr) return true;
+    if (*v == "glyph") replacement = SDL_REPLACE_GLYPH;
+    else if (*v == "none") replacement = SDL_REPLACE_NONE;
+    else if (*v == "box") replacement = SDL_REPLACE_BOX;
+    else {
+        error = "--replacement takes glyph, none or box, not '" + *v + "'";
+        return false;
+    }
+    return true;
+}
+
 bool parse_layout_options(const Args& args, LayoutOptions& o, std::string& error) {
     if (const std::string* v = args.get("--layout")) {
         if (*v != "cells" && *v != "face") {
@@ -138,7 +154,7 @@ bool parse_layout_options(const Args& args, LayoutOptions& o, std::string& error
 int render_command(int argc, char** argv) {
     Args args = parse_args(argc, argv,
                            {"--text", "--glyph-size", "--bpp", "--color", "--layout", "--align", "--width",
-                            "--letter-spacing", "--tab", "--background"},
+                            "--letter-spacing", "--tab", "--background", "--replacement"},
                            {"--wrap", "--bold", "--italic", "--underline", "--strikethrough", "--monospaced"});
     if (args.help) return std::fputs(usage_of("render").c_str(), stdout), 0;
     if (!args.error.empty()) return usage_error(args.error);
@@ -149,7 +165,10 @@ int render_command(int argc, char** argv) {
     DrawOptions o;
     LayoutOptions layout;
     std::string error;
-    if (!parse_draw_options(args, o, error) || !parse_layout_options(args, layout, error)) return usage_error(error);
+    int replacement = SDL_REPLACE_GLYPH;
+    if (!parse_draw_options(args, o, error) || !parse_layout_options(args, layout, error) ||
+        !parse_replacement(args, replacement, error))
+        return usage_error(error);
     int gw = 0, gh = 0;
     const std::string* size = args.get("--glyph-size");
     if (size != nullptr && !parse_size(*size, 100000, gw, gh))
@@ -158,6 +177,7 @@ int render_command(int argc, char** argv) {
 
     FontHolder f;
     if (!f.read(args.positional[0], error)) return fail(error);
+    if (!SDL_set_font_replacement(&f.font, replacement)) return fail(SDL_GetError());
     // The text is UTF-8 in either layout. The picture: for the cells'
     // layout, every drawn pixel from the origin; for the face's, the
     // advance box and every drawn pixel.
