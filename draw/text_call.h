@@ -96,7 +96,7 @@ public:
     }
 
 private:
-    struct Spec {
+    struct Options {
         bool left = false, plus = false, space = false, zero = false;
         int width = 0, precision = -1;
         int length = 0;  // -2 hh, -1 h, 0 none, 1 l, 2 ll, 3 z
@@ -136,53 +136,53 @@ private:
                 put(p, f++, 1);
                 continue;
             }
-            Spec spec;
+            Options options;
             for (;; ++f) {
-                if (*f == '-') spec.left = true;
-                else if (*f == '+') spec.plus = true;
-                else if (*f == ' ') spec.space = true;
-                else if (*f == '0') spec.zero = true;
+                if (*f == '-') options.left = true;
+                else if (*f == '+') options.plus = true;
+                else if (*f == ' ') options.space = true;
+                else if (*f == '0') options.zero = true;
                 else break;
             }
-            if ((spec.width = number(f)) < 0) return false;
-            if (*f == '.' && (spec.precision = number(++f)) < 0) return false;
-            if (*f == 'h') spec.length = *++f == 'h' ? (++f, -2) : -1;
-            else if (*f == 'l') spec.length = *++f == 'l' ? (++f, 2) : 1;
-            else if (*f == 'z') spec.length = (++f, 3);
-            if (!conversion(*f++, spec, p)) return false;
+            if ((options.width = number(f)) < 0) return false;
+            if (*f == '.' && (options.precision = number(++f)) < 0) return false;
+            if (*f == 'h') options.length = *++f == 'h' ? (++f, -2) : -1;
+            else if (*f == 'l') options.length = *++f == 'l' ? (++f, 2) : 1;
+            else if (*f == 'z') options.length = (++f, 3);
+            if (!conversion(*f++, options, p)) return false;
             if (p == end_) return true;  // nothing after this shows
         }
         return true;
     }
 
-    [[gnu::always_inline]] bool conversion(char c, const Spec& spec, char*& p) {
+    [[gnu::always_inline]] bool conversion(char c, const Options& options, char*& p) {
         switch (c) {
         case 'd':
         case 'i': {
-            const long long v = signed_argument(spec.length);
+            const long long v = signed_argument(options.length);
             const unsigned long long magnitude = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : v;
-            integer(p, magnitude, v < 0 ? '-' : spec.plus ? '+' : spec.space ? ' ' : '\0', 10, false, spec);
+            integer(p, magnitude, v < 0 ? '-' : options.plus ? '+' : options.space ? ' ' : '\0', 10, false, options);
             return true;
         }
         case 'u':
         case 'x':
         case 'X':
-            integer(p, unsigned_argument(spec.length), '\0', c == 'u' ? 10 : 16, c == 'X', spec);
+            integer(p, unsigned_argument(options.length), '\0', c == 'u' ? 10 : 16, c == 'X', options);
             return true;
         case 'c': {
-            if (spec.length != 0 || spec.zero || spec.plus || spec.space || spec.precision >= 0) return false;
+            if (options.length != 0 || options.zero || options.plus || options.space || options.precision >= 0) return false;
             const char one = static_cast<char>(va_arg(args_, int));
-            padded_text(p, &one, 1, spec);
+            padded_text(p, &one, 1, options);
             return true;
         }
         case 's': {
-            if (spec.length != 0 || spec.zero || spec.plus || spec.space) return false;
+            if (options.length != 0 || options.zero || options.plus || options.space) return false;
             const char* s = va_arg(args_, const char*);
             if (s == nullptr) return false;
             // Read no further than the width or the room left could show.
-            size_t most = std::max(static_cast<size_t>(spec.width), static_cast<size_t>(end_ - p));
-            if (spec.precision >= 0) most = std::min(most, static_cast<size_t>(spec.precision));
-            padded_text(p, s, strnlen(s, most), spec);
+            size_t most = std::max(static_cast<size_t>(options.width), static_cast<size_t>(end_ - p));
+            if (options.precision >= 0) most = std::min(most, static_cast<size_t>(options.precision));
+            padded_text(p, s, strnlen(s, most), options);
             return true;
         }
         default:
@@ -217,7 +217,7 @@ private:
     // zeros after the sign with '0' and no precision, else spaces before
     // it, or after the digits with '-'.
     [[gnu::always_inline]] void integer(char*& p, unsigned long long v, char sign, unsigned base, bool upper,
-                                        const Spec& spec) const {
+                                        const Options& options) const {
         char digits[24];
         char* const last = digits + sizeof digits;
         char* first = last;
@@ -229,25 +229,25 @@ private:
         } else {
             for (; v != 0; v /= 10) *--first = static_cast<char>('0' + v % 10);
         }
-        if (first == last && spec.precision != 0) *--first = '0';
+        if (first == last && options.precision != 0) *--first = '0';
         const int n = static_cast<int>(last - first);
-        const int zeros = spec.precision > n ? spec.precision - n : 0;
+        const int zeros = options.precision > n ? options.precision - n : 0;
         const int body = (sign != '\0') + zeros + n;
-        const int pad = spec.width > body ? spec.width - body : 0;
-        const bool zero_pad = spec.zero && !spec.left && spec.precision < 0;
-        if (!spec.left && !zero_pad) put_repeated(p, ' ', pad);
+        const int pad = options.width > body ? options.width - body : 0;
+        const bool zero_pad = options.zero && !options.left && options.precision < 0;
+        if (!options.left && !zero_pad) put_repeated(p, ' ', pad);
         if (sign != '\0') put(p, &sign, 1);
         put_repeated(p, '0', zeros + (zero_pad ? pad : 0));
         put(p, first, static_cast<size_t>(n));
-        if (spec.left) put_repeated(p, ' ', pad);
+        if (options.left) put_repeated(p, ' ', pad);
     }
 
     // n characters of s, padded with spaces to the width.
-    [[gnu::always_inline]] void padded_text(char*& p, const char* s, size_t n, const Spec& spec) const {
-        const int pad = static_cast<size_t>(spec.width) > n ? spec.width - static_cast<int>(n) : 0;
-        if (!spec.left) put_repeated(p, ' ', pad);
+    [[gnu::always_inline]] void padded_text(char*& p, const char* s, size_t n, const Options& options) const {
+        const int pad = static_cast<size_t>(options.width) > n ? options.width - static_cast<int>(n) : 0;
+        if (!options.left) put_repeated(p, ' ', pad);
         put(p, s, n);
-        if (spec.left) put_repeated(p, ' ', pad);
+        if (options.left) put_repeated(p, ' ', pad);
     }
 
     char* const out_;

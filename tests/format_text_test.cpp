@@ -56,10 +56,10 @@ std::string printf_formatted(size_t size, const char* fmt, T value) {
     return out.c_str();
 }
 
-// One spec around a conversion, with a value of the type its length asks.
+// One conversion with its options, and a value of the type its length asks.
 template <class T>
-void expect_as_printf(const std::string& spec, T value, size_t size = 64) {
-    const std::string fmt = "<" + spec + ">";
+void expect_as_printf(const std::string& conversion, T value, size_t size = 64) {
+    const std::string fmt = "<" + conversion + ">";
     EXPECT_EQ(plain_formatted(size, fmt.c_str(), value), printf_formatted(size, fmt.c_str(), value))
         << "format " << fmt << ", " << size << " bytes";
 }
@@ -77,22 +77,22 @@ TEST(FormatText, OwnFormatterGivesWhatPrintfGives) {
     for (const char* flags : flag_sets)
         for (const char* width : sizes)
             for (const char* precision : precisions) {
-                const std::string spec = std::string("%") + flags + width + precision;
+                const std::string options = std::string("%") + flags + width + precision;
                 for (const long long v : signed_values) {
                     for (const char* conv : {"d", "i", "u", "x", "X"}) {
-                        expect_as_printf(spec + conv, static_cast<int>(v));
-                        expect_as_printf(spec + "hh" + conv, static_cast<int>(v));
-                        expect_as_printf(spec + "h" + conv, static_cast<int>(v));
-                        expect_as_printf(spec + "l" + conv, static_cast<long>(v));
-                        expect_as_printf(spec + "ll" + conv, v);
-                        expect_as_printf(spec + "z" + conv, static_cast<size_t>(v));
+                        expect_as_printf(options + conv, static_cast<int>(v));
+                        expect_as_printf(options + "hh" + conv, static_cast<int>(v));
+                        expect_as_printf(options + "h" + conv, static_cast<int>(v));
+                        expect_as_printf(options + "l" + conv, static_cast<long>(v));
+                        expect_as_printf(options + "ll" + conv, v);
+                        expect_as_printf(options + "z" + conv, static_cast<size_t>(v));
                     }
                 }
                 if (std::string(flags).find_first_of("0+ ") != std::string::npos) continue;
                 for (const char* text : {"", "a", "Score", "a longer text than most widths"})
-                    expect_as_printf(spec + "s", text);
+                    expect_as_printf(options + "s", text);
                 if (precision[0] == '\0')
-                    for (const int c : {int{'A'}, int{' '}, 0xE9, 0}) expect_as_printf(spec + "c", c);
+                    for (const int c : {int{'A'}, int{' '}, 0xE9, 0}) expect_as_printf(options + "c", c);
             }
 }
 
